@@ -1,0 +1,39 @@
+// The binding table's operations. The lookups run inside every key-down: they allocate nothing
+// and change nothing.
+#include "bindings/binding_table.h"
+
+#include "platform/win32.h"
+
+BindingMode& AppendMode(BindingModeList& table, const WindowClasses& filters) {
+    table.push_back(BindingMode{filters, CommandMap()});
+    return table.back();
+}
+
+void SetSequence(BindingMode& mode, KeyCode code, const KeySequence& sequence) {
+    mode.commands[code] = sequence;
+}
+
+namespace {
+
+bool FieldAccepts(const char* filter, const char* live) {
+    return lstrlenA(filter) == 0 || lstrcmpA(filter, live) == 0;
+}
+
+}  // namespace
+
+bool ModeAccepts(const BindingMode& mode, const WindowClasses& context) {
+    return FieldAccepts(mode.filters.cls, context.cls) &&
+           FieldAccepts(mode.filters.parentcls, context.parentcls) &&
+           FieldAccepts(mode.filters.topcls, context.topcls);
+}
+
+const BindingMode* FindMode(const BindingModeList& table, const WindowClasses& context) {
+    for (const BindingMode& mode : table)
+        if (ModeAccepts(mode, context)) return &mode;
+    return nullptr;
+}
+
+const KeySequence* FindSequence(const BindingMode& mode, KeyCode code) {
+    CommandMap::const_iterator it = mode.commands.find(code);
+    return it == mode.commands.end() ? nullptr : &it->second;
+}

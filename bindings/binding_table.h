@@ -1,0 +1,46 @@
+// The per-process binding table: modes, each a window-class filter with a map from trigger
+// KeyCode to KeySequence, and the lookups that the hook procedure makes on every key-down.
+#pragma once
+
+#include "bindings/key_code.h"
+
+#include <map>
+#include <vector>
+
+// Three window-class names: a mode's filter (empty accepts any window), or the live context of a
+// key-down. Each field holds at most 255 bytes and a NUL.
+struct WindowClasses {
+    char cls[256];        // the window with the keyboard focus
+    char parentcls[256];  // that window's parent
+    char topcls[256];     // the foreground window
+};
+
+// Trigger code to bound sequence, within one mode.
+typedef std::map<KeyCode, KeySequence> CommandMap;
+
+// One mode: its filters, copied in when the mode is appended, and its commands.
+struct BindingMode {
+    WindowClasses filters;
+    CommandMap commands;
+};
+
+// The modes of a binding file in file order; the table owns them by value.
+typedef std::vector<BindingMode> BindingModeList;
+
+// This process's table, filled at attach and read-only afterwards.
+extern BindingModeList BindingTable;
+
+// Appends a mode with a copy of filters and no commands; the reference is valid until the next append.
+BindingMode& AppendMode(BindingModeList& table, const WindowClasses& filters);
+
+// Binds code to a copy of sequence in mode, replacing an earlier binding of the same code.
+void SetSequence(BindingMode& mode, KeyCode code, const KeySequence& sequence);
+
+// True when every non-empty filter of mode equals the context's field (lstrcmpA gives 0).
+bool ModeAccepts(const BindingMode& mode, const WindowClasses& context);
+
+// The first mode of table that accepts context, or null.
+const BindingMode* FindMode(const BindingModeList& table, const WindowClasses& context);
+
+// The sequence that mode binds to code, or null.
+const KeySequence* FindSequence(const BindingMode& mode, KeyCode code);

@@ -1,0 +1,43 @@
+// Key codes and their text notation: KeyCode, KeySequence, the 49 key names and KeyNameTable,
+// and the parsers of a key specification and of a space-separated key sequence.
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+// Bits 0-7 virtual-key code (0 = no key), 0x100 Shift, 0x200 Ctrl, 0x400 Alt, 0x800 left Windows key.
+typedef unsigned short KeyCode;
+
+// KeyCode values in replay order, each in a 32-bit signed integer (high 16 bits 0). May be empty.
+typedef std::vector<int> KeySequence;
+
+const KeyCode KeyShift = 0x0100;
+const KeyCode KeyCtrl = 0x0200;
+const KeyCode KeyAlt = 0x0400;
+const KeyCode KeyWin = 0x0800;
+
+// One entry of the constant key-name list.
+struct KeyName {
+    const char* name;
+    int code;
+};
+const int KeyNameCount = 49;
+extern const KeyName KeyNameList[KeyNameCount];
+
+// Per-process map from key name to virtual-key code, compared byte-wise then by length.
+typedef std::map<std::string, int> KeyNameMap;
+extern KeyNameMap KeyNameTable;
+
+// Sets the 49 pairs of KeyNameList in KeyNameTable, in list order.
+void FillKeyNameTable();
+
+// The KeyCode of one key specification ("C-x", "M-S-F4", "PAGEUP", "x"); null gives 0. Never fails.
+KeyCode ParseKeySpec(const char* spec);
+
+// One KeyCode per space-separated token of text, in order. Never fails.
+KeySequence ParseKeySequence(const char* text);
+
+// Appends the tokens of text, split at any byte of delimiters, to tokens and returns it.
+std::vector<std::string>& SplitTokens(const std::string& text, const std::string& delimiters,
+                                      std::vector<std::string>& tokens);

@@ -1,0 +1,15 @@
+// Attach-time loading of the binding file "kbkey.xml" beside the module into BindingTable.
+#pragma once
+
+#include "bindings/binding_table.h"
+#include "platform/win32.h"
+
+class XmlNode;
+
+// Composes the path of "kbkey.xml" in the module's folder, writes it as the one debug line,
+// fills KeyNameTable, loads the document and applies it to BindingTable.
+void LoadBindings(HINSTANCE moduleInstance);
+
+// The schema walk: appends one mode per "mode" child of the root's first "keybind" element to
+// table, with its accepted commands. KeyNameTable must be filled. The document stays the caller's.
+void ApplyBindingDocument(const XmlNode* root, BindingModeList& table);

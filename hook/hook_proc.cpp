@@ -1,0 +1,48 @@
+// The keyboard hook procedure: on a key-down, the first mode that accepts the focus window, its
+// parent and the foreground window decides; a bound trigger releases its modifiers and replays
+// its sequence. Every event is passed on. No allocation, no lock, no state between calls.
+#include "hook/hook_proc.h"
+
+#include "bindings/binding_table.h"
+#include "hook/key_synthesis.h"
+
+namespace {
+
+// Bit 31 of lParam: the transition state, set while the key is being released.
+bool IsKeyUp(LPARAM lParam) { return (static_cast<DWORD>(lParam) & 0x80000000u) != 0; }
+
+void GatherContext(WindowClasses& context) {
+    context.cls[0] = '\0';
+    GetClassNameA(GetFocus(), context.cls, sizeof context.cls);
+    context.parentcls[0] = '\0';
+    GetClassNameA(GetParent(GetFocus()), context.parentcls, sizeof context.parentcls);
+    context.topcls[0] = '\0';
+    GetClassNameA(GetForegroundWindow(), context.topcls, sizeof context.topcls);
+}
+
+KeyCode LiveKeyCode(WPARAM wParam) {
+    KeyCode code = 0;
+    if (GetKeyState(VK_SHIFT) < 0) code |= KeyShift;
+    if (GetKeyState(VK_CONTROL) < 0) code |= KeyCtrl;
+    if (GetKeyState(VK_MENU) < 0) code |= KeyAlt;
+    if (GetKeyState(VK_LWIN) < 0) code |= KeyWin;
+    return static_cast<KeyCode>(code | (wParam & 0xFF));
+}
+
+}  // namespace
+
+extern "C" LRESULT CALLBACK Keybind_HookProc(int code, WPARAM wParam, LPARAM lParam) {
+    if (code != HC_ACTION) return CallNextHookEx(SharedHookHandle, code, wParam, lParam);
+    if (!IsKeyUp(lParam)) {
+        WindowClasses context;
+        GatherContext(context);
+        if (const BindingMode* mode = FindMode(BindingTable, context)) {
+            KeyCode live = LiveKeyCode(wParam);
+            if (const KeySequence* sequence = FindSequence(*mode, live)) {
+                ReleaseModifiers(live);
+                for (int step : *sequence) SendKeyCode(step);
+            }
+        }
+    }
+    return CallNextHookEx(SharedHookHandle, HC_ACTION, wParam, lParam);
+}

@@ -1,0 +1,9 @@
+// The keyboard hook procedure and the keystroke synthesis it uses.
+#pragma once
+
+#include "platform/win32.h"
+
+// The hook handle that Keybind_SetHook stored, shared by every process that maps the module.
+extern HHOOK SharedHookHandle;
+
+extern "C" LRESULT CALLBACK Keybind_HookProc(int code, WPARAM wParam, LPARAM lParam);

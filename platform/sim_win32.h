@@ -1,0 +1,90 @@
+// The simulated Win32 layer's own API, for native tests, tools and benchmarks.
+// It models only what the module asks of Windows: a desktop of windows with class names and
+// parents, a focus and a foreground window, a key-state table, the hook chain, the ANSI code page,
+// the module's path, file mapping over POSIX, and logs of keybd_event and OutputDebugStringA.
+// The functions of platform/win32.h read and write this state; tests set it up and read it back.
+#pragma once
+
+#include "platform/win32.h"
+
+#include <string>
+#include <vector>
+
+namespace sim {
+
+// One synthesised keystroke as keybd_event received it.
+struct KeyEvent {
+    BYTE vk;
+    BYTE scan;
+    DWORD flags;
+    ULONG_PTR extra;
+    bool operator==(const KeyEvent& o) const {
+        return vk == o.vk && scan == o.scan && flags == o.flags && extra == o.extra;
+    }
+};
+inline KeyEvent Down(BYTE vk) { return KeyEvent{vk, 0, 0, 0}; }
+inline KeyEvent Up(BYTE vk) { return KeyEvent{vk, 0, KEYEVENTF_KEYUP, 0}; }
+std::string Describe(const KeyEvent& e);  // "down 0x27", "up 0x11", with any odd scan/flags/extra
+std::string Describe(const std::vector<KeyEvent>& events);
+
+// One call of SetWindowsHookExA.
+struct SetHookCall {
+    int idHook;
+    HOOKPROC proc;
+    HINSTANCE module;
+    DWORD threadId;
+};
+
+// One call of CallNextHookEx, with the arguments it was given.
+struct NextHookCall {
+    HHOOK hook;
+    int code;
+    WPARAM wParam;
+    LPARAM lParam;
+    bool operator==(const NextHookCall& o) const {
+        return hook == o.hook && code == o.code && wParam == o.wParam && lParam == o.lParam;
+    }
+};
+
+// Back to a fresh machine: no windows, no keys down, no hooks, empty logs, code page 1252,
+// module path empty, current process id 1.
+void Reset();
+
+// Desktop. A window has a class name (may be empty) and a parent (null for a top-level window),
+// and belongs to a process (the current one unless given).
+HWND AddWindow(const char* className, HWND parent = nullptr, DWORD processId = 0);
+void SetFocusWindow(HWND hwnd);       // what GetFocus answers (null: no focus window)
+void SetForegroundWindow(HWND hwnd);  // what GetForegroundWindow answers
+void SetCurrentProcessId(DWORD id);
+
+// Keyboard state for GetKeyState: a key that is down reads negative.
+void SetKeyDown(int vk, bool down = true);
+int KeyStateReads();  // how many GetKeyState calls since Reset
+
+// keybd_event log.
+std::vector<KeyEvent> KeyEvents();
+void ClearKeyEvents();
+
+// Hook chain. SetWindowsHookExA hands out distinct non-null handles unless told to fail;
+// UnhookWindowsHookEx fails for null, for a handle not installed, or when told to fail.
+void FailSetHook(bool fail);
+void FailUnhook(bool fail);
+std::vector<SetHookCall> SetHookCalls();
+std::vector<HHOOK> InstalledHooks();
+void SetNextHookResult(LRESULT result);
+std::vector<NextHookCall> NextHookCalls();
+void ClearNextHookCalls();
+
+// ANSI code page: 1252 (no lead bytes) or 932 (Shift_JIS lead bytes 0x81-0x9F, 0xE0-0xFC).
+void SetCodePage(unsigned codePage);
+
+// Module path answered by GetModuleFileNameA, taken as raw bytes (may be 260 bytes or longer).
+void SetModuleFileName(const std::string& path);
+
+// OutputDebugStringA log, one entry per call.
+std::vector<std::string> DebugOutput();
+
+// The simulated calls themselves are safe to make from several threads at once (the logs lock);
+// setting the state up is not, and happens before the threads start.
+
+}  // namespace sim

@@ -1,0 +1,40 @@
+// The markup scanner: one forward pass over a byte range, reporting start tags, attributes,
+// end tags and text through XmlHandlers as pointer/length pairs into the scanned bytes.
+#pragma once
+
+// What a scan reports to, and the user pointer handed back as every handler's first argument.
+// A null handler is not called; with onAttribute null, attributes are not scanned at all.
+// Names, values and texts point into the scanned range and are not NUL-terminated.
+struct XmlHandlers {
+    void* user;
+    void (*onStartTag)(void* user, const char* name, int nameLength);
+    void (*onAttribute)(void* user, const char* name, int nameLength, const char* value, int valueLength);
+    void (*onEndTag)(void* user, const char* name, int nameLength);
+    void (*onText)(void* user, const char* text, int textLength);
+};
+
+// 1 for the Shift_JIS lead bytes 0x81-0x9F and 0xE0-0xFC, whatever the system's code page.
+extern const unsigned char LeadByteTable[256];
+
+// Token codes of NextMarkupToken.
+enum {
+    XmlTokenSkipped = 1,     // <! or <? construct: comment, declaration, CDATA, processing instruction
+    XmlTokenText = 2,
+    XmlTokenStartTag = 3,
+    XmlTokenEndTag = 4,
+    XmlTokenEnd = -1,        // at or past the end of the range
+    XmlTokenIncomplete = -2  // a less-than sign with no greater-than sign after it
+};
+
+// Scans [begin, end): -1 when the whole range was scanned (also when empty), -2 when it stopped at
+// an incomplete tag after the first byte, 0 when the range begins with an incomplete tag.
+// *next receives where scanning stopped (not written for an empty range).
+int ScanMarkup(const XmlHandlers* handlers, const char* begin, const char* end, const char** next);
+
+// The steps ScanMarkup is built from, exposed for tests.
+int NextMarkupToken(const char* position, const char* end, const char** next);
+const char* FindByte(const char* position, const char* end, char byte);
+const char* FindWhitespace(const char* position, const char* end);
+const char* SkipWhitespace(const char* position, const char* end);
+bool NextAttribute(const char* start, const char* end, const char** nameBegin, const char** nameEnd,
+                   const char** valueBegin, const char** cursor);
