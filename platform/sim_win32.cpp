@@ -49,6 +49,7 @@ struct Machine {
     std::string moduleFileName;
     std::vector<std::string> debugOutput;
     std::map<const void*, size_t> views;
+    int openFileObjects = 0;  // files and mappings not yet closed
 };
 
 Machine machine;
@@ -168,6 +169,11 @@ void SetCodePage(unsigned codePage) { machine.codePage = codePage; }
 void SetModuleFileName(const std::string& path) { machine.moduleFileName = path; }
 std::vector<std::string> DebugOutput() { return machine.debugOutput; }
 
+int OpenFileObjects() {
+    std::lock_guard<std::mutex> hold(logLock);
+    return machine.openFileObjects + static_cast<int>(machine.views.size());
+}
+
 }  // namespace sim
 
 // ---- USER ----
@@ -275,6 +281,8 @@ HANDLE WINAPI CreateFileA(LPCSTR lpFileName, DWORD dwDesiredAccess, DWORD, LPSEC
         close(fd);
         return INVALID_HANDLE_VALUE;
     }
+    std::lock_guard<std::mutex> hold(logLock);
+    ++machine.openFileObjects;
     return new FileObject{false, fd, static_cast<uint64_t>(st.st_size)};
 }
 
@@ -292,6 +300,8 @@ HANDLE WINAPI CreateFileMappingA(HANDLE hFile, LPSECURITY_ATTRIBUTES, DWORD flPr
     if (!f || f == INVALID_HANDLE_VALUE || f->isMapping || flProtect != PAGE_READONLY) return nullptr;
     struct stat st;
     if (fstat(f->fd, &st) != 0 || st.st_size == 0) return nullptr;  // an empty file cannot be mapped
+    std::lock_guard<std::mutex> hold(logLock);
+    ++machine.openFileObjects;
     return new FileObject{true, f->fd, static_cast<uint64_t>(st.st_size)};
 }
 
@@ -319,6 +329,8 @@ BOOL WINAPI CloseHandle(HANDLE hObject) {
     if (!f || f == INVALID_HANDLE_VALUE) return FALSE;
     if (!f->isMapping) close(f->fd);
     delete f;
+    std::lock_guard<std::mutex> hold(logLock);
+    --machine.openFileObjects;
     return TRUE;
 }
 

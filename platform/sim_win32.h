@@ -81,6 +81,10 @@ void SetCodePage(unsigned codePage);
 // Module path answered by GetModuleFileNameA, taken as raw bytes (may be 260 bytes or longer).
 void SetModuleFileName(const std::string& path);
 
+// Files, mappings and views opened through CreateFileA, CreateFileMappingA and MapViewOfFile
+// and not yet released.
+int OpenFileObjects();
+
 // OutputDebugStringA log, one entry per call.
 std::vector<std::string> DebugOutput();
 

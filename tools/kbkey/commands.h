@@ -1,0 +1,21 @@
+// The subcommands of kbkey. Each gets the arguments after its own name and returns the exit
+// status: 0 nothing to report, 1 something to report (or not read), 2 a usage or read error.
+#pragma once
+
+#include <string>
+
+int RunTree(int argc, char** argv);
+int RunDump(int argc, char** argv);
+int RunCheck(int argc, char** argv);
+int RunSpy(int argc, char** argv);  // Windows only
+
+// Sets the ANSI code page for the rest of the run where the platform lets a program choose it
+// (the simulated layer); false when it cannot.
+bool SelectCodePage(unsigned codePage);
+
+// The bytes as a quoted string: "\\" for a backslash, "\"" for a quotation mark, \xHH (lower-case
+// hex) for every byte below 0x20 or from 0x7F up.
+std::string Quote(const std::string& bytes);
+
+// Prints "kbkey: MESSAGE" and the usage line to standard error; returns 2.
+int UsageError(const std::string& message);
