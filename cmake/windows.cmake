@@ -10,8 +10,9 @@ add_library(kbcore STATIC ${KB_PORTABLE_SOURCES} ${KB_MODULE_SOURCES})
 target_include_directories(kbcore PUBLIC ${PROJECT_SOURCE_DIR})
 target_link_libraries(kbcore PUBLIC user32 kernel32)
 
-# The module itself.
-add_library(keybind SHARED ${KB_PORTABLE_SOURCES} ${KB_MODULE_SOURCES}
+# The module itself, with its own small runtime (module/runtime*.cpp).
+file(GLOB KB_RUNTIME_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/module/runtime*.cpp)
+add_library(keybind SHARED ${KB_PORTABLE_SOURCES} ${KB_MODULE_SOURCES} ${KB_RUNTIME_SOURCES}
   ${PROJECT_SOURCE_DIR}/module/keybind.def)
 set_target_properties(keybind PROPERTIES PREFIX "" OUTPUT_NAME keybind)
 target_include_directories(keybind PRIVATE ${PROJECT_SOURCE_DIR})
