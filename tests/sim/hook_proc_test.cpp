@@ -1,0 +1,220 @@
+// The hook procedure on the simulated desktop: windows, held keys and a key event in,
+// synthesised keystrokes and the call passed on out.
+#include "hook/hook_proc.h"
+
+#include "bindings/binding_table.h"
+#include "platform/sim_win32.h"
+#include "tests/support/test_support.h"
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+using sim::Down;
+using sim::KeyEvent;
+using sim::Up;
+
+const BYTE Alt = VK_MENU, Ctrl = VK_CONTROL, Shift = VK_SHIFT, Win = VK_LWIN;
+const BYTE Home = 0x24, End = 0x23, Right = 0x27;
+const LPARAM KeyDownFlags = 0x00210001;     // repeat count 1, a scan code, key going down
+const LPARAM KeyUpFlags = LPARAM(0xC0210001u);  // previous state down, being released
+const LPARAM RepeatFlags = 0x40210001;      // auto-repeat: previous state down
+
+struct Mode {
+    const char* cls;
+    const char* parentcls;
+    const char* topcls;
+    std::vector<std::pair<KeyCode, KeySequence>> commands;
+};
+
+// The windows of one case: the focus window's class and its parent's, and the foreground
+// window's. A null class means there is no such window.
+struct Desktop {
+    const char* focus;
+    const char* parent;
+    const char* foreground;
+};
+
+struct Case {
+    const char* behaviour;
+    std::vector<Mode> modes;
+    Desktop desktop;
+    std::vector<int> held;
+    int code;
+    WPARAM wParam;
+    LPARAM lParam;
+    std::vector<KeyEvent> expected;
+};
+
+const Mode EditCtrlF{"Edit", "", "", {{0x0246, {Right}}}};
+const Desktop InEdit{"Edit", "Dialog", "Frame"};
+
+void Fill(const std::vector<Mode>& modes) {
+    BindingTable.clear();
+    for (const Mode& m : modes) {
+        WindowClasses filters;
+        lstrcpynA(filters.cls, m.cls, 256);
+        lstrcpynA(filters.parentcls, m.parentcls, 256);
+        lstrcpynA(filters.topcls, m.topcls, 256);
+        BindingMode& mode = AppendMode(BindingTable, filters);
+        for (const auto& c : m.commands) SetSequence(mode, c.first, c.second);
+    }
+}
+
+void Arrange(const Desktop& d) {
+    HWND parent = d.parent ? sim::AddWindow(d.parent) : nullptr;
+    HWND focus = d.focus ? sim::AddWindow(d.focus, parent) : nullptr;
+    HWND foreground = d.foreground ? sim::AddWindow(d.foreground) : nullptr;
+    sim::SetFocusWindow(focus);
+    sim::SetForegroundWindow(foreground);
+}
+
+class HookProc : public testing::Test {
+protected:
+    void SetUp() override {
+        BindingTable.clear();
+        SharedHookHandle = reinterpret_cast<HHOOK>(0x5150);
+    }
+    void TearDown() override {
+        BindingTable.clear();
+        SharedHookHandle = nullptr;
+    }
+};
+
+TEST_F(HookProc, SynthesisedKeystrokes) {
+    const Case cases[] = {
+        {"ctrl-f-in-edit-presses-right", {EditCtrlF}, InEdit, {VK_CONTROL}, 0, 0x46, KeyDownFlags,
+         {Up(Ctrl), Down(Right), Up(Right)}},
+        {"again-on-auto-repeat", {EditCtrlF}, InEdit, {VK_CONTROL}, 0, 0x46, RepeatFlags,
+         {Up(Ctrl), Down(Right), Up(Right)}},
+        {"key-up-never-triggers", {EditCtrlF}, InEdit, {VK_CONTROL}, 0, 0x46, KeyUpFlags, {}},
+        {"noremove-examines-nothing", {EditCtrlF}, InEdit, {VK_CONTROL}, HC_NOREMOVE, 0x46, KeyDownFlags, {}},
+        {"negative-code-examines-nothing", {EditCtrlF}, InEdit, {VK_CONTROL}, -1, 0x46, KeyDownFlags, {}},
+        {"empty-table-passes-everything", {}, InEdit, {VK_CONTROL}, 0, 0x46, KeyDownFlags, {}},
+        {"other-class-leaves-key-alone", {EditCtrlF}, {"Button", "Dialog", "Frame"}, {VK_CONTROL}, 0, 0x46,
+         KeyDownFlags, {}},
+        {"without-ctrl-no-trigger", {EditCtrlF}, InEdit, {}, 0, 0x46, KeyDownFlags, {}},
+        {"extra-modifier-is-another-key", {EditCtrlF}, InEdit, {VK_CONTROL, VK_SHIFT}, 0, 0x46, KeyDownFlags, {}},
+        {"first-accepting-mode-wins-though-later-binds",
+         {{"Edit", "", "", {}}, EditCtrlF}, InEdit, {VK_CONTROL}, 0, 0x46, KeyDownFlags, {}},
+        {"later-mode-when-first-rejects",
+         {{"Button", "", "", {{0x0246, {Home}}}}, EditCtrlF}, InEdit, {VK_CONTROL}, 0, 0x46, KeyDownFlags,
+         {Up(Ctrl), Down(Right), Up(Right)}},
+        {"empty-sequence-releases-modifiers", {{"Edit", "", "", {{0x0246, {}}}}}, InEdit, {VK_CONTROL}, 0,
+         0x46, KeyDownFlags, {Up(Ctrl)}},
+        {"sequence-with-modifiers", {{"Edit", "", "", {{0x0241, {Home, 0x0100 | End}}}}}, InEdit,
+         {VK_CONTROL}, 0, 0x41, KeyDownFlags,
+         {Up(Ctrl), Down(Home), Up(Home), Up(Shift), Down(Shift), Down(End), Up(End), Up(Shift)}},
+        {"left-windows-key-sets-windows-bit", {{"", "", "", {{0x0845, {Home}}}}}, InEdit, {VK_LWIN}, 0, 0x45,
+         KeyDownFlags, {Up(Win), Down(Home), Up(Home)}},
+        {"right-windows-key-alone-does-not", {{"", "", "", {{0x0845, {Home}}}}}, InEdit, {VK_RWIN}, 0, 0x45,
+         KeyDownFlags, {}},
+        {"alt-held-system-key", {{"Edit", "", "", {{0x0446, {0x0200 | Right}}}}}, InEdit, {VK_MENU}, 0, 0x46,
+         KeyDownFlags, {Up(Alt), Up(Ctrl), Down(Ctrl), Down(Right), Up(Right), Up(Ctrl)}},
+        {"all-modifiers-released-in-press-order", {{"", "", "", {{0x0F41, {}}}}}, InEdit,
+         {VK_MENU, VK_CONTROL, VK_SHIFT, VK_LWIN}, 0, 0x41, KeyDownFlags, {Up(Alt), Up(Ctrl), Up(Shift), Up(Win)}},
+        {"only-low-byte-of-wparam", {EditCtrlF}, InEdit, {VK_CONTROL}, 0, 0x7746, KeyDownFlags,
+         {Up(Ctrl), Down(Right), Up(Right)}},
+        {"parentcls-filter", {{"", "Dialog", "", {{0x0246, {Home}}}}}, {"Static", "Dialog", "Other"},
+         {VK_CONTROL}, 0, 0x46, KeyDownFlags, {Up(Ctrl), Down(Home), Up(Home)}},
+        {"topcls-filter", {{"", "", "Frame", {{0x0246, {Home}}}}}, {"Static", "Dialog", "Frame"},
+         {VK_CONTROL}, 0, 0x46, KeyDownFlags, {Up(Ctrl), Down(Home), Up(Home)}},
+        {"no-focus-window-rejects-cls-filter", {EditCtrlF}, {nullptr, nullptr, "Frame"}, {VK_CONTROL}, 0, 0x46,
+         KeyDownFlags, {}},
+        {"no-focus-window-accepts-topcls-only-mode", {{"", "", "Frame", {{0x0246, {Home}}}}},
+         {nullptr, nullptr, "Frame"}, {VK_CONTROL}, 0, 0x46, KeyDownFlags, {Up(Ctrl), Down(Home), Up(Home)}},
+        {"no-foreground-window-rejects-topcls-filter", {{"", "", "Frame", {{0x0246, {Home}}}}},
+         {"Edit", "Dialog", nullptr}, {VK_CONTROL}, 0, 0x46, KeyDownFlags, {}},
+        {"focus-without-parent-rejects-parentcls", {{"", "Dialog", "", {{0x0246, {Home}}}}},
+         {"Edit", nullptr, "Frame"}, {VK_CONTROL}, 0, 0x46, KeyDownFlags, {}},
+    };
+    for (const Case& c : cases) {
+        sim::Reset();
+        Fill(c.modes);
+        Arrange(c.desktop);
+        for (int vk : c.held) sim::SetKeyDown(vk);
+        Keybind_HookProc(c.code, c.wParam, c.lParam);
+        EXPECT_EQ(sim::Describe(sim::KeyEvents()), sim::Describe(c.expected)) << c.behaviour;
+    }
+}
+
+// Every path hands the next hook what this call received and returns its result unchanged.
+TEST_F(HookProc, PassesTheEventOnUnchanged) {
+    struct PassCase {
+        const char* behaviour;
+        int code;
+        LPARAM lParam;
+        std::vector<int> held;
+    };
+    const PassCase cases[] = {
+        {"binding-fired", 0, KeyDownFlags, {VK_CONTROL}},
+        {"key-not-bound", 0, KeyDownFlags, {}},
+        {"key-up", 0, KeyUpFlags, {VK_CONTROL}},
+        {"noremove", HC_NOREMOVE, KeyDownFlags, {VK_CONTROL}},
+        {"negative-code", -5, KeyUpFlags, {}},
+    };
+    for (const PassCase& c : cases) {
+        sim::Reset();
+        Fill({EditCtrlF});
+        Arrange(InEdit);
+        for (int vk : c.held) sim::SetKeyDown(vk);
+        sim::SetNextHookResult(0x1234);
+        EXPECT_EQ(Keybind_HookProc(c.code, 0x46, c.lParam), 0x1234) << c.behaviour;
+        std::vector<sim::NextHookCall> expected{{SharedHookHandle, c.code, 0x46, c.lParam}};
+        EXPECT_EQ(sim::NextHookCalls(), expected) << c.behaviour;
+    }
+}
+
+TEST_F(HookProc, ReadsTheSharedHandleAtEachCall) {
+    Arrange(InEdit);
+    SharedHookHandle = reinterpret_cast<HHOOK>(0x7000);
+    Keybind_HookProc(0, 0x46, KeyDownFlags);
+    SharedHookHandle = nullptr;
+    Keybind_HookProc(HC_NOREMOVE, 0x46, KeyDownFlags);
+    std::vector<sim::NextHookCall> calls = sim::NextHookCalls();
+    ASSERT_EQ(calls.size(), 2u);
+    EXPECT_EQ(calls[0].hook, reinterpret_cast<HHOOK>(0x7000));
+    EXPECT_EQ(calls[1].hook, nullptr);
+}
+
+TEST_F(HookProc, ReadsKeyStatesOnlyWhenAModeAccepts) {
+    Arrange(InEdit);
+    Keybind_HookProc(0, 0x46, KeyDownFlags);
+    EXPECT_EQ(sim::KeyStateReads(), 0) << "empty table";
+    Fill({{"Button", "", "", {{0x0246, {Home}}}}});
+    Keybind_HookProc(0, 0x46, KeyDownFlags);
+    EXPECT_EQ(sim::KeyStateReads(), 0) << "no mode accepts";
+    Fill({EditCtrlF});
+    Keybind_HookProc(0, 0x46, KeyDownFlags);
+    EXPECT_EQ(sim::KeyStateReads(), 4) << "Shift, Ctrl, Alt and the left Windows key";
+}
+
+// Handles and LPARAM are pointer-sized; the key-up test looks at bit 31 alone.
+TEST_F(HookProc, KeyUpIsBit31OfLParamAlone) {
+    Fill({EditCtrlF});
+    Arrange(InEdit);
+    sim::SetKeyDown(VK_CONTROL);
+    const LPARAM releases[] = {LPARAM(0x80000000u), static_cast<LPARAM>(static_cast<int32_t>(0xC0000001u))};
+    for (LPARAM l : releases) Keybind_HookProc(0, 0x46, l);
+    EXPECT_TRUE(sim::KeyEvents().empty());
+    if (sizeof(LPARAM) > 4) {
+        // Bits above 31 of a 64-bit lParam are not the transition state.
+        Keybind_HookProc(0, 0x46, static_cast<LPARAM>(static_cast<uint64_t>(1) << 40 | 1));
+        EXPECT_EQ(sim::KeyEvents().size(), 3u);
+    }
+}
+
+// A class name longer than 255 bytes is read cut, as it is stored in a filter.
+TEST_F(HookProc, LongClassNameMatchesItsFirst255Bytes) {
+    std::string longName(300, 'w');
+    Fill({{longName.c_str(), "", "", {{0x0246, {Home}}}}});
+    EXPECT_EQ(lstrlenA(BindingTable[0].filters.cls), 255);
+    Arrange({longName.c_str(), "Dialog", "Frame"});
+    sim::SetKeyDown(VK_CONTROL);
+    Keybind_HookProc(0, 0x46, KeyDownFlags);
+    EXPECT_EQ(sim::Describe(sim::KeyEvents()), sim::Describe({Up(Ctrl), Down(Home), Up(Home)}));
+}
+
+}  // namespace

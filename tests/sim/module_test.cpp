@@ -1,0 +1,105 @@
+// The module's entry point and its control exports against the simulated hook chain.
+#include "module/module.h"
+
+#include "bindings/binding_table.h"
+#include "bindings/key_code.h"
+#include "hook/hook_proc.h"
+#include "platform/sim_win32.h"
+#include "tests/support/test_support.h"
+
+namespace {
+
+HINSTANCE const Instance = reinterpret_cast<HINSTANCE>(0x10000000);
+
+class Module : public testing::Test {
+protected:
+    void SetUp() override { Clear(); }
+    void TearDown() override { Clear(); }
+    static void Clear() {
+        SharedHookHandle = nullptr;
+        ModuleInstance = nullptr;
+        BindingTable.clear();
+        KeyNameTable.clear();
+    }
+};
+
+TEST_F(Module, SetHookInstallsTheProcedureForAllThreads) {
+    ModuleInstance = Instance;
+    EXPECT_EQ(Keybind_SetHook(), 1);
+    ASSERT_EQ(sim::SetHookCalls().size(), 1u);
+    sim::SetHookCall call = sim::SetHookCalls()[0];
+    EXPECT_EQ(call.idHook, WH_KEYBOARD);
+    EXPECT_EQ(call.proc, &Keybind_HookProc);
+    EXPECT_EQ(call.module, Instance);
+    EXPECT_EQ(call.threadId, 0u);
+    ASSERT_EQ(sim::InstalledHooks().size(), 1u);
+    EXPECT_EQ(SharedHookHandle, sim::InstalledHooks()[0]);
+}
+
+TEST_F(Module, FreeHookBeforeAnySetHookFails) {
+    EXPECT_EQ(Keybind_FreeHook(), 0);
+    EXPECT_EQ(SharedHookHandle, nullptr);
+}
+
+TEST_F(Module, SetHookTwiceKeepsOnlyTheNewerHandle) {
+    ASSERT_EQ(Keybind_SetHook(), 1);
+    HHOOK first = SharedHookHandle;
+    ASSERT_EQ(Keybind_SetHook(), 1);
+    HHOOK second = SharedHookHandle;
+    EXPECT_NE(first, second);
+    EXPECT_EQ(Keybind_FreeHook(), 1);
+    EXPECT_EQ(sim::InstalledHooks(), std::vector<HHOOK>{first}) << "only the newer hook is removed";
+    EXPECT_EQ(SharedHookHandle, nullptr);
+}
+
+TEST_F(Module, FailedSetHookAfterSuccessStoresNull) {
+    ASSERT_EQ(Keybind_SetHook(), 1);
+    sim::FailSetHook(true);
+    EXPECT_EQ(Keybind_SetHook(), 0);
+    EXPECT_EQ(SharedHookHandle, nullptr);
+    EXPECT_EQ(sim::InstalledHooks().size(), 1u) << "the earlier hook is still in place";
+    EXPECT_EQ(Keybind_FreeHook(), 0);
+}
+
+TEST_F(Module, FreeHookThatFailsKeepsTheHandleForAnotherTry) {
+    ASSERT_EQ(Keybind_SetHook(), 1);
+    HHOOK installed = SharedHookHandle;
+    sim::FailUnhook(true);
+    EXPECT_EQ(Keybind_FreeHook(), 0);
+    EXPECT_EQ(SharedHookHandle, installed);
+    sim::FailUnhook(false);
+    EXPECT_EQ(Keybind_FreeHook(), 1);
+    EXPECT_EQ(SharedHookHandle, nullptr);
+    EXPECT_TRUE(sim::InstalledHooks().empty());
+}
+
+TEST_F(Module, SetHookAgainAfterFreeHook) {
+    EXPECT_EQ(Keybind_SetHook(), 1);
+    EXPECT_EQ(Keybind_FreeHook(), 1);
+    EXPECT_EQ(Keybind_SetHook(), 1);
+    EXPECT_NE(SharedHookHandle, nullptr);
+    EXPECT_EQ(sim::InstalledHooks().size(), 1u);
+}
+
+TEST_F(Module, AttachLoadsAndRecordsTheInstance) {
+    // No binding file: the attach succeeds with an empty table.
+    EXPECT_EQ(DllMain(Instance, DLL_PROCESS_ATTACH, nullptr), TRUE);
+    EXPECT_EQ(ModuleInstance, Instance);
+    EXPECT_EQ(KeyNameTable.size(), 49u);
+    EXPECT_TRUE(BindingTable.empty());
+}
+
+TEST_F(Module, OtherNotificationsOnlyRecordTheInstance) {
+    for (DWORD reason : {DWORD(DLL_PROCESS_DETACH), DWORD(DLL_THREAD_ATTACH), DWORD(DLL_THREAD_DETACH)}) {
+        Clear();
+        BindingTable.push_back(BindingMode{});
+        size_t debugLines = sim::DebugOutput().size();
+        EXPECT_EQ(DllMain(Instance, reason, reinterpret_cast<LPVOID>(1)), TRUE) << reason;
+        EXPECT_EQ(ModuleInstance, Instance) << reason;
+        EXPECT_EQ(BindingTable.size(), 1u) << reason;
+        EXPECT_TRUE(KeyNameTable.empty()) << reason;
+        EXPECT_EQ(sim::DebugOutput().size(), debugLines) << reason;
+    }
+}
+
+}  // namespace
