@@ -29,11 +29,23 @@ KeyCode LiveKeyCode(WPARAM wParam) {
     return static_cast<KeyCode>(code | (wParam & 0xFF));
 }
 
+// On 64-bit Windows the hook of one bitness is called for programs of the other bitness inside
+// the host that installed it, not inside the program: there the focus and parent windows are the
+// host's, so the context would be wrong. The twin module of the other bitness handles those keys
+// inside the program itself, so here they are only passed on. In the host's own windows, and in
+// every other process, the hook acts as usual.
+bool IsMarshalledFromOtherProcess() {
+    if (!HookInstalledHere) return false;
+    DWORD owner = 0;
+    GetWindowThreadProcessId(GetForegroundWindow(), &owner);
+    return owner != GetCurrentProcessId();
+}
+
 }  // namespace
 
 extern "C" LRESULT CALLBACK Keybind_HookProc(int code, WPARAM wParam, LPARAM lParam) {
     if (code != HC_ACTION) return CallNextHookEx(SharedHookHandle, code, wParam, lParam);
-    if (!IsKeyUp(lParam)) {
+    if (!IsKeyUp(lParam) && !IsMarshalledFromOtherProcess()) {
         WindowClasses context;
         GatherContext(context);
         if (const BindingMode* mode = FindMode(BindingTable, context)) {

@@ -1,6 +1,7 @@
 // The hook procedure on the simulated desktop: windows, held keys and a key event in,
 // synthesised keystrokes and the call passed on out.
 #include "hook/hook_proc.h"
+#include "module/module.h"
 
 #include "bindings/binding_table.h"
 #include "platform/sim_win32.h"
@@ -215,6 +216,60 @@ TEST_F(HookProc, LongClassNameMatchesItsFirst255Bytes) {
     sim::SetKeyDown(VK_CONTROL);
     Keybind_HookProc(0, 0x46, KeyDownFlags);
     EXPECT_EQ(sim::Describe(sim::KeyEvents()), sim::Describe({Up(Ctrl), Down(Home), Up(Home)}));
+}
+
+}  // namespace
+
+namespace {
+
+// In the host, keys whose foreground window belongs to another process reach this hook only
+// because Windows marshals them across bitness; the twin module acts on them in that program.
+class MarshalledCalls : public testing::Test {
+protected:
+    void SetUp() override {
+        BindingTable.clear();
+        Fill({EditCtrlF});
+        sim::SetCurrentProcessId(100);
+        sim::SetKeyDown(VK_CONTROL);
+    }
+    void TearDown() override {
+        BindingTable.clear();
+        SharedHookHandle = nullptr;
+        HookInstalledHere = false;
+    }
+    // An Edit control in a frame of the given process, with the focus.
+    void FocusEditOf(DWORD process) {
+        HWND frame = sim::AddWindow("Frame", nullptr, process);
+        sim::SetFocusWindow(sim::AddWindow("Edit", frame, process));
+        sim::SetForegroundWindow(frame);
+    }
+};
+
+TEST_F(MarshalledCalls, HostPassesOnKeysOfAnotherProcessWithoutActing) {
+    ASSERT_EQ(Keybind_SetHook(), 1);
+    FocusEditOf(200);
+    sim::SetNextHookResult(7);
+    EXPECT_EQ(Keybind_HookProc(0, 0x46, KeyDownFlags), 7);
+    EXPECT_TRUE(sim::KeyEvents().empty());
+    std::vector<sim::NextHookCall> expected{{SharedHookHandle, 0, 0x46, KeyDownFlags}};
+    EXPECT_EQ(sim::NextHookCalls(), expected);
+}
+
+TEST_F(MarshalledCalls, HostActsInItsOwnWindows) {
+    ASSERT_EQ(Keybind_SetHook(), 1);
+    FocusEditOf(100);
+    Keybind_HookProc(0, 0x46, KeyDownFlags);
+    EXPECT_EQ(sim::Describe(sim::KeyEvents()), sim::Describe({Up(Ctrl), Down(Right), Up(Right)}));
+}
+
+TEST_F(MarshalledCalls, OtherProcessesActAsUsual) {
+    FocusEditOf(100);  // this process did not install the hook; its foreground is its own
+    Keybind_HookProc(0, 0x46, KeyDownFlags);
+    EXPECT_EQ(sim::KeyEvents().size(), 3u);
+    sim::ClearKeyEvents();
+    FocusEditOf(300);  // nor does a foreground window of some other process matter here
+    Keybind_HookProc(0, 0x46, KeyDownFlags);
+    EXPECT_EQ(sim::KeyEvents().size(), 3u);
 }
 
 }  // namespace

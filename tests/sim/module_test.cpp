@@ -18,6 +18,7 @@ protected:
     static void Clear() {
         SharedHookHandle = nullptr;
         ModuleInstance = nullptr;
+        HookInstalledHere = false;
         BindingTable.clear();
         KeyNameTable.clear();
     }
