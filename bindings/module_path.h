@@ -8,7 +8,8 @@
 // characters whole; null when there is none.
 const char* FindLastChar(const char* start, const char* end, short character);
 
-// TRUE when path is not empty and its last byte is a backslash.
+// TRUE when path is not empty and its last character is a backslash (the second byte 0x5C of a
+// double-byte character is none).
 BOOL EndsWithBackslash(const char* path);
 
 // Appends a backslash unless there is one; the new terminating NUL, or null when it does not fit.
