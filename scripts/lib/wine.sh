@@ -1,0 +1,146 @@
+# Shell helpers for everything that runs our Windows programs under Wine: scripts/test-wine,
+# scripts/test-e2e (through tests/e2e/lib.sh) and scripts/demo. Source it; it defines functions
+# and sets nothing else.
+#
+# Every process these helpers start is remembered by its process id and ended by it again in
+# kb_cleanup; Wine itself is ended with wineserver -k for the prefix that we made. Every wait is a
+# bounded poll for the state we expect.
+
+KB_PIDS=()
+KB_XVFB_PID=""
+
+# kb_now_ms: milliseconds since the epoch, without starting a process.
+kb_now_ms() {
+    local t=${EPOCHREALTIME/./}
+    echo $((t / 1000))
+}
+
+# kb_poll SECONDS COMMAND...: runs COMMAND until it succeeds, for at most SECONDS (fractions
+# allowed, e.g. 0.5). Returns 0 as soon as it succeeds, 1 when time runs out.
+kb_poll() {
+    local limit_ms
+    limit_ms=$(awk -v s="$1" 'BEGIN { printf "%d", s * 1000 }')
+    shift
+    local deadline=$(($(kb_now_ms) + limit_ms))
+    while :; do
+        "$@" && return 0
+        [ "$(kb_now_ms)" -lt "$deadline" ] || return 1
+        sleep 0.02
+    done
+}
+
+# kb_winpath PATH: the Windows path under which Wine sees a Unix path (drive Z: is the root).
+kb_winpath() {
+    local p
+    p=$(realpath -m "$1")
+    echo "Z:${p//\//\\}"
+}
+
+# kb_wine_env PREFIX: the environment for our Wine runs: the prefix, no debug output, and no
+# prompts to install Mono or Gecko, which our programs never need.
+kb_wine_env() {
+    export WINEPREFIX
+    WINEPREFIX=$(realpath -m "$1")
+    export WINEDEBUG=-all
+    export WINEDLLOVERRIDES="mscoree,mshtml="
+}
+
+# kb_wine_prefix PREFIX: sets the environment (kb_wine_env) and makes sure the prefix exists and
+# is complete; a fresh one takes some seconds. A prefix left half-made by an interrupted run is
+# made again.
+kb_wine_prefix() {
+    kb_wine_env "$1"
+    if [ -f "$WINEPREFIX/.kb-ready" ]; then
+        return 0
+    fi
+    if ! command -v wine >/dev/null; then
+        echo "wine is not installed (scripts/install-deps wine)" >&2
+        return 1
+    fi
+    rm -rf "$WINEPREFIX"
+    mkdir -p "$(dirname "$WINEPREFIX")"
+    local start=$SECONDS
+    if ! wine wineboot --init >"$WINEPREFIX.log" 2>&1; then
+        echo "creating the Wine prefix $WINEPREFIX failed; its output:" >&2
+        cat "$WINEPREFIX.log" >&2
+        return 1
+    fi
+    touch "$WINEPREFIX/.kb-ready"
+    echo "made the Wine prefix $WINEPREFIX ($((SECONDS - start)) s)"
+}
+
+# kb_wine_stop: ends every Wine process of our prefix and its wineserver.
+kb_wine_stop() {
+    if [ -n "${WINEPREFIX:-}" ] && [ -d "$WINEPREFIX" ]; then
+        wineserver -k >/dev/null 2>&1 || true
+    fi
+}
+
+# kb_xvfb_start: starts a virtual X server on a display that no one uses (Xvfb picks it and
+# tells us) and exports DISPLAY once it answers.
+kb_xvfb_start() {
+    local fdfile
+    fdfile=$(mktemp)
+    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$fdfile" >/dev/null 2>&1 &
+    KB_XVFB_PID=$!
+    if ! kb_poll 10 test -s "$fdfile"; then
+        echo "Xvfb did not start within 10 s" >&2
+        rm -f "$fdfile"
+        return 1
+    fi
+    export DISPLAY=":$(head -n1 "$fdfile")"
+    rm -f "$fdfile"
+    if ! kb_poll 10 xdpyinfo >/dev/null 2>&1; then
+        echo "Xvfb on $DISPLAY does not answer" >&2
+        return 1
+    fi
+}
+
+# kb_xvfb_stop: ends the X server that kb_xvfb_start started.
+kb_xvfb_stop() {
+    if [ -n "$KB_XVFB_PID" ]; then
+        kb_end_pid "$KB_XVFB_PID"
+        KB_XVFB_PID=""
+    fi
+}
+
+# kb_alive PID: true while the process runs (a zombie counts as ended).
+kb_alive() {
+    local state
+    state=$(ps -o stat= -p "$1" 2>/dev/null) || return 1
+    [ -n "$state" ] && [ "${state#Z}" = "$state" ]
+}
+
+# kb_end_pid PID: asks the process to end, gives it a moment, then kills it; reaps it if it is
+# our child.
+kb_end_pid() {
+    local pid=$1
+    if kb_alive "$pid"; then
+        kill "$pid" 2>/dev/null || true
+        kb_poll 3 eval "! kb_alive $pid" || kill -KILL "$pid" 2>/dev/null || true
+    fi
+    wait "$pid" 2>/dev/null || true
+}
+
+# kb_start OUT ERR COMMAND...: starts COMMAND in the background with its standard output and
+# error in the files OUT and ERR, remembers its process id for kb_cleanup and leaves it in
+# KB_LAST_PID.
+kb_start() {
+    local out=$1 err=$2
+    shift 2
+    "$@" >"$out" 2>"$err" </dev/null &
+    KB_LAST_PID=$!
+    KB_PIDS+=("$KB_LAST_PID")
+}
+
+# kb_cleanup: ends everything that kb_start and kb_xvfb_start started, then our Wine prefix's
+# processes. Safe to call more than once (it is the scripts' EXIT trap).
+kb_cleanup() {
+    local pid
+    for pid in "${KB_PIDS[@]}"; do
+        kb_end_pid "$pid"
+    done
+    KB_PIDS=()
+    kb_wine_stop
+    kb_xvfb_stop
+}

@@ -1,0 +1,140 @@
+// The host for the end-to-end tests: loads keybind.dll by its full path, installs the hook, pumps
+// messages while it holds it, and removes it when told to stop.
+//
+//   test_host DLL_PATH EVENT_NAME    runs until the named event is set
+//   test_host --stop EVENT_NAME      sets that event (exit 1 when no host has created it)
+//
+// Each step is one flushed line on standard output, so that a test can poll for it:
+//   loaded PATH / installed / removed / stopped
+// and a failure is "test_host: error: WHAT: SYSTEM MESSAGE" on standard error with exit status 1.
+#include <windows.h>
+
+#include <cstdio>
+#include <string>
+
+namespace {
+
+typedef int (*ControlExport)();
+
+// The module loaded by this host, released with FreeLibrary; invalid at null.
+class LoadedModule {
+public:
+    explicit LoadedModule(HMODULE module) : module_(module) {}
+    ~LoadedModule() {
+        if (module_ != nullptr) FreeLibrary(module_);
+    }
+    LoadedModule(const LoadedModule&) = delete;
+    LoadedModule& operator=(const LoadedModule&) = delete;
+    HMODULE get() const { return module_; }
+
+private:
+    HMODULE module_;
+};
+
+// An event handle, released with CloseHandle; invalid at null.
+class EventHandle {
+public:
+    explicit EventHandle(HANDLE handle) : handle_(handle) {}
+    ~EventHandle() {
+        if (handle_ != nullptr) CloseHandle(handle_);
+    }
+    EventHandle(const EventHandle&) = delete;
+    EventHandle& operator=(const EventHandle&) = delete;
+    HANDLE get() const { return handle_; }
+
+private:
+    HANDLE handle_;
+};
+
+std::string SystemMessage(DWORD error) {
+    char* text = nullptr;
+    DWORD length = FormatMessageA(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
+                                      FORMAT_MESSAGE_IGNORE_INSERTS,
+                                  nullptr, error, 0, reinterpret_cast<char*>(&text), 0, nullptr);
+    std::string message;
+    if (length > 0 && text != nullptr) {
+        message.assign(text, length);
+        while (!message.empty() && (message.back() == '\n' || message.back() == '\r' || message.back() == ' '))
+            message.pop_back();
+    }
+    if (text != nullptr) LocalFree(text);
+    char code[32];
+    std::snprintf(code, sizeof code, "error %lu", static_cast<unsigned long>(error));
+    return message.empty() ? std::string(code) : message + " (" + code + ")";
+}
+
+int Fail(const std::string& what, DWORD error) {
+    std::fprintf(stderr, "test_host: error: %s: %s\n", what.c_str(), SystemMessage(error).c_str());
+    return 1;
+}
+
+void Say(const std::string& line) {
+    std::printf("%s\n", line.c_str());
+    std::fflush(stdout);
+}
+
+int Stop(const char* eventName) {
+    EventHandle event(OpenEventA(EVENT_MODIFY_STATE, FALSE, eventName));
+    if (event.get() == nullptr) return Fail(std::string("no running host holds the event ") + eventName, GetLastError());
+    if (!SetEvent(event.get())) return Fail(std::string("SetEvent ") + eventName, GetLastError());
+    return 0;
+}
+
+// Pumps messages until the event is set. The hook's calls for other processes may be marshalled
+// to this thread, which must therefore keep taking messages.
+void PumpUntil(HANDLE event) {
+    for (;;) {
+        DWORD woken = MsgWaitForMultipleObjects(1, &event, FALSE, INFINITE, QS_ALLINPUT);
+        if (woken == WAIT_OBJECT_0) return;
+        MSG msg;
+        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&msg);
+            DispatchMessageA(&msg);
+        }
+    }
+}
+
+int Run(const char* dllPath, const char* eventName) {
+    EventHandle stop(CreateEventA(nullptr, TRUE, FALSE, eventName));
+    if (stop.get() == nullptr) return Fail(std::string("CreateEventA ") + eventName, GetLastError());
+    if (GetLastError() == ERROR_ALREADY_EXISTS) {
+        std::fprintf(stderr, "test_host: error: a host with the event %s is already running\n", eventName);
+        return 1;
+    }
+
+    // By its full path only: never through the DLL search path.
+    LoadedModule module(LoadLibraryExA(dllPath, nullptr, LOAD_WITH_ALTERED_SEARCH_PATH));
+    if (module.get() == nullptr) return Fail(std::string("LoadLibraryExA ") + dllPath, GetLastError());
+    ControlExport setHook = reinterpret_cast<ControlExport>(
+        reinterpret_cast<void*>(GetProcAddress(module.get(), "Keybind_SetHook")));
+    ControlExport freeHook = reinterpret_cast<ControlExport>(
+        reinterpret_cast<void*>(GetProcAddress(module.get(), "Keybind_FreeHook")));
+    if (setHook == nullptr || freeHook == nullptr)
+        return Fail(std::string("GetProcAddress Keybind_SetHook/Keybind_FreeHook in ") + dllPath, GetLastError());
+    Say(std::string("loaded ") + dllPath);
+
+    SetLastError(0);
+    if (setHook() != 1) return Fail("Keybind_SetHook returned 0", GetLastError());
+    Say("installed");
+
+    PumpUntil(stop.get());
+
+    // A failed removal may be repeated; the hook stays installed until one succeeds.
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        if (freeHook() == 1) {
+            Say("removed");
+            Say("stopped");
+            return 0;
+        }
+    }
+    return Fail("Keybind_FreeHook returned 0 three times", GetLastError());
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc == 3 && std::string(argv[1]) == "--stop") return Stop(argv[2]);
+    if (argc == 3 && argv[1][0] != '-') return Run(argv[1], argv[2]);
+    std::fprintf(stderr, "usage: test_host DLL_PATH EVENT_NAME\n       test_host --stop EVENT_NAME\n");
+    return 2;
+}

@@ -1,0 +1,50 @@
+# Windows flavour of the tests (included from tests/CMakeLists.txt when WIN32):
+#   kb_unit.exe    the portable unit tests against the real Win32, run under Wine through ctest,
+#                  once on the ANSI code page 1252 and once on 932 (Shift_JIS);
+#   test_host.exe  loads keybind.dll by its full path and holds the hook for the end-to-end tests;
+#   test_app.exe   a window with real Edit controls that reports what they show.
+
+# GoogleTest from the sources Debian's googletest package ships, built with this toolchain.
+set(KB_GTEST_SOURCE_DIR /usr/src/googletest CACHE PATH "GoogleTest sources to build for Windows")
+if(NOT EXISTS ${KB_GTEST_SOURCE_DIR}/CMakeLists.txt)
+  message(FATAL_ERROR "GoogleTest sources not found in ${KB_GTEST_SOURCE_DIR} "
+                      "(scripts/install-deps windows installs the googletest package)")
+endif()
+set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
+set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+set(gtest_disable_pthreads ON CACHE BOOL "" FORCE)
+add_subdirectory(${KB_GTEST_SOURCE_DIR} ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
+
+# Support files that the portable tests share; sim_main.cpp is the native main and stays out.
+file(GLOB KB_WIN_TEST_SUPPORT CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/support/temp_files.cpp)
+
+add_executable(kb_unit ${KB_PORTABLE_TESTS} ${KB_WIN_TEST_SUPPORT} support/win_main.cpp)
+target_link_libraries(kb_unit PRIVATE kbcore gtest)
+# The source tree as Wine sees it: drive Z: is the root of the Unix file system.
+string(REPLACE "/" "\\\\" KB_SOURCE_DIR_WIN "Z:${PROJECT_SOURCE_DIR}")
+target_compile_definitions(kb_unit PRIVATE "KB_SOURCE_DIR=\"${KB_SOURCE_DIR_WIN}\"")
+
+# Under Wine through ctest. WINEPREFIX comes from the caller (scripts/test-wine makes its own under
+# build/); the locale picks Wine's ANSI code page, and --code-page makes kb_unit refuse to run on
+# any other, so that a wrong locale cannot quietly skip the double-byte cases.
+find_program(KB_WINE wine)
+if(KB_WINE)
+  foreach(cp 1252 932)
+    if(cp EQUAL 932)
+      set(locale ja_JP.UTF-8)
+    else()
+      set(locale C.UTF-8)
+    endif()
+    add_test(NAME wine-unit-cp${cp} COMMAND ${KB_WINE} $<TARGET_FILE:kb_unit> --code-page=${cp})
+    set_tests_properties(wine-unit-cp${cp} PROPERTIES
+      ENVIRONMENT "LC_ALL=${locale};WINEDEBUG=-all;WINEDLLOVERRIDES=mscoree,mshtml="
+      TIMEOUT 300)
+  endforeach()
+endif()
+
+# The end-to-end programs. Console programs, so that what they print reaches the harness through
+# ordinary redirection.
+add_executable(test_host ${CMAKE_CURRENT_SOURCE_DIR}/e2e/test_host.cpp)
+target_link_libraries(test_host PRIVATE user32 kernel32)
+add_executable(test_app ${CMAKE_CURRENT_SOURCE_DIR}/e2e/test_app.cpp)
+target_link_libraries(test_app PRIVATE user32 kernel32)
