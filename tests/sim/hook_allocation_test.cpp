@@ -1,0 +1,182 @@
+// The key-down path allocates nothing: 10,000 calls of the hook procedure, bound keys that replay
+// their sequences and keys that do not, and not one heap block is taken.
+//
+// Allocations are counted by replacing operator new for this test binary (it only counts while a
+// test asks it to), or, in a sanitizer build, whose allocator must stay in place, through the
+// sanitizer's allocation hooks, which see malloc as well.
+#include "hook/hook_proc.h"
+
+#include "bindings/binding_table.h"
+#include "platform/sim_win32.h"
+#include "tests/support/test_support.h"
+
+#include <atomic>
+#include <cstdlib>
+#include <new>
+#include <string>
+#include <vector>
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define KB_SANITIZER_ALLOCATOR 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || __has_feature(memory_sanitizer)
+#define KB_SANITIZER_ALLOCATOR 1
+#endif
+#endif
+
+namespace {
+
+std::atomic<bool> counting{false};
+std::atomic<long> allocations{0};
+
+void Count() {
+    if (counting.load(std::memory_order_relaxed)) allocations.fetch_add(1, std::memory_order_relaxed);
+}
+
+}  // namespace
+
+#ifdef KB_SANITIZER_ALLOCATOR
+#include <sanitizer/allocator_interface.h>
+
+namespace {
+
+void OnMalloc(const volatile void*, size_t) { Count(); }
+void OnFree(const volatile void*) {}
+
+void StartCounting() {
+    static const bool installed = __sanitizer_install_malloc_and_free_hooks(OnMalloc, OnFree) != 0;
+    ASSERT_TRUE(installed) << "the sanitizer refused the allocation hooks";
+    allocations = 0;
+    counting = true;
+}
+
+}  // namespace
+#else
+
+namespace {
+
+void* Allocate(size_t size) {
+    Count();
+    if (void* p = std::malloc(size ? size : 1)) return p;
+    throw std::bad_alloc();
+}
+
+void StartCounting() {
+    allocations = 0;
+    counting = true;
+}
+
+}  // namespace
+
+void* operator new(size_t size) { return Allocate(size); }
+void* operator new[](size_t size) { return Allocate(size); }
+void* operator new(size_t size, const std::nothrow_t&) noexcept {
+    Count();
+    return std::malloc(size ? size : 1);
+}
+void* operator new[](size_t size, const std::nothrow_t&) noexcept {
+    Count();
+    return std::malloc(size ? size : 1);
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, size_t) noexcept { std::free(p); }
+void operator delete[](void* p, size_t) noexcept { std::free(p); }
+void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
+void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
+
+#endif
+
+namespace {
+
+long StopCounting() {
+    counting = false;
+    return allocations.load();
+}
+
+const LPARAM KeyDown = 0x00210001;
+const LPARAM KeyUp = LPARAM(0xC0210001u);
+
+WindowClasses Filters(const char* cls, const char* parentcls, const char* topcls) {
+    WindowClasses f;
+    lstrcpynA(f.cls, cls, 256);
+    lstrcpynA(f.parentcls, parentcls, 256);
+    lstrcpynA(f.topcls, topcls, 256);
+    return f;
+}
+
+TEST(HookAllocation, NoHeapBlockOnTheKeyDownPath) {
+    HWND dialog = sim::AddWindow("#32770");
+    HWND edit = sim::AddWindow("Edit", dialog);
+    HWND button = sim::AddWindow("Button", dialog);
+    HWND top = sim::AddWindow("Notepad");
+    sim::SetForegroundWindow(top);
+    SharedHookHandle = reinterpret_cast<HHOOK>(0x5150);
+
+    BindingTable.clear();
+    for (const char* cls : {"RichEdit20W", "Scintilla", "ConsoleWindowClass"})
+        SetSequence(AppendMode(BindingTable, Filters(cls, "", "")), KeyCode(KeyCtrl | 'F'), {0x27});
+    BindingMode& edits = AppendMode(BindingTable, Filters("Edit", "#32770", "Notepad"));
+    SetSequence(edits, KeyCode(KeyCtrl | 'F'), {0x27});
+    SetSequence(edits, KeyCode(KeyCtrl | 'K'), {KeyShift | 0x23, 0x2E, KeyCtrl | KeyAlt | 'X', 0x24});
+    SetSequence(edits, KeyCode(KeyCtrl | 'E'), {});
+
+    struct Press {
+        const char* behaviour;
+        HWND focus;
+        bool ctrl;
+        int code;
+        WPARAM key;
+        LPARAM flags;
+        size_t events;  // keystrokes synthesised
+    };
+    const Press presses[] = {
+        {"bound-key-replays-one-key", edit, true, HC_ACTION, 'F', KeyDown, 3},
+        {"bound-key-replays-keys-with-modifiers", edit, true, HC_ACTION, 'K', KeyDown, 1 + 5 + 2 + 8 + 2},
+        {"empty-sequence-releases-modifiers", edit, true, HC_ACTION, 'E', KeyDown, 1},
+        {"unbound-key-in-accepting-mode", edit, false, HC_ACTION, 'Q', KeyDown, 0},
+        {"bound-key-without-its-modifier", edit, false, HC_ACTION, 'F', KeyDown, 0},
+        {"no-mode-accepts-the-window", button, true, HC_ACTION, 'F', KeyDown, 0},
+        {"no-focus-window", nullptr, true, HC_ACTION, 'F', KeyDown, 0},
+        {"key-up", edit, true, HC_ACTION, 'F', KeyUp, 0},
+        {"noremove-code", edit, true, HC_NOREMOVE, 'F', KeyDown, 0},
+    };
+
+    // One round first, so that the simulated layer's logs hold enough room; emptying a log
+    // afterwards keeps its room, and the hook's own calls are all that is counted.
+    auto press = [&](const Press& p, bool count) {
+        sim::SetFocusWindow(p.focus);
+        sim::SetKeyDown(VK_CONTROL, p.ctrl);
+        if (count) StartCounting();
+        Keybind_HookProc(p.code, p.key, p.flags);
+        long taken = count ? StopCounting() : 0;
+        size_t events = sim::KeyEvents().size();  // (the copy is made after counting stopped)
+        sim::ClearKeyEvents();
+        sim::ClearNextHookCalls();
+        EXPECT_EQ(events, p.events) << p.behaviour;
+        return taken;
+    };
+    for (const Press& p : presses) press(p, false);
+
+    const int total = 10000;
+    std::vector<long> taken(sizeof presses / sizeof presses[0], 0);
+    for (int i = 0; i < total && !HasFailure(); ++i) {
+        size_t which = static_cast<size_t>(i) % taken.size();
+        taken[which] += press(presses[which], true);
+    }
+    for (size_t i = 0; i < taken.size(); ++i) EXPECT_EQ(taken[i], 0) << presses[i].behaviour;
+
+    BindingTable.clear();
+    SharedHookHandle = nullptr;
+}
+
+// The counter itself works: a test that only ever sees 0 must be able to see more.
+TEST(HookAllocation, CounterSeesAnAllocation) {
+    StartCounting();
+    std::string* s = new std::string(100, 'x');
+    long taken = StopCounting();
+    delete s;
+    EXPECT_GE(taken, 1);
+}
+
+}  // namespace
