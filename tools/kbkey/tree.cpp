@@ -1,4 +1,63 @@
-// kbkey tree: not built yet.
+// kbkey tree FILE: the element tree that the module's XML reader builds from FILE, one line per
+// element in document order, starting with the root:
+//   INDENT "name" @"attribute"="value"... #text="text"
+// with two spaces of indent per depth, attributes in the tree's own (byte-wise) order, and the
+// text only when it is not empty.
 #include "tools/kbkey/commands.h"
 
-int RunTree(int, char**) { return UsageError("tree is not available yet"); }
+#include "xml/xml_file.h"
+#include "xml/xml_node.h"
+
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+std::string TreeLine(const XmlNode& node, size_t depth) {
+    std::string line(2 * depth, ' ');
+    line += Quote(node.GetName());
+    for (const auto& attribute : node.Attributes()) {
+        line += " @";
+        line += Quote(attribute.first);
+        line += '=';
+        line += Quote(attribute.second);
+    }
+    const std::string text = node.GetText();
+    if (!text.empty()) {
+        line += " #text=";
+        line += Quote(text);
+    }
+    line += '\n';
+    return line;
+}
+
+// Depth first, parents before children, without recursion: a file may nest very deeply.
+void PrintTree(const XmlNode& root, std::FILE* out) {
+    std::vector<std::pair<const XmlNode*, size_t>> pending{{&root, 0}};
+    while (!pending.empty()) {
+        const XmlNode* node = pending.back().first;
+        const size_t depth = pending.back().second;
+        pending.pop_back();
+        const std::string line = TreeLine(*node, depth);
+        std::fwrite(line.data(), 1, line.size(), out);
+        const std::vector<XmlNode*>& children = node->Children();
+        for (auto it = children.rbegin(); it != children.rend(); ++it) pending.emplace_back(*it, depth + 1);
+    }
+}
+
+}  // namespace
+
+int RunTree(int argc, char** argv) {
+    if (argc != 1) return UsageError(argc == 0 ? "tree needs a FILE" : "tree takes one FILE");
+    const char* path = argv[0];
+    std::unique_ptr<XmlNode> root(LoadXmlFile(path));
+    if (!root) {
+        std::fprintf(stderr, "kbkey: %s: not read\n", path);
+        return 1;
+    }
+    PrintTree(*root, stdout);
+    return std::fflush(stdout) == 0 ? 0 : 1;
+}

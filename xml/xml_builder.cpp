@@ -1,0 +1,122 @@
+// The document builder and the entity decoder.
+#include "xml/xml_builder.h"
+
+#include "platform/win32.h"
+#include "xml/xml_node.h"
+
+#include <cstring>
+
+namespace {
+
+// The current element, or null once the stack is empty (every event is then ignored).
+XmlNode* Current(void* builder) {
+    XmlBuilder* b = static_cast<XmlBuilder*>(builder);
+    return b->stack.empty() ? nullptr : b->stack.back();
+}
+
+}  // namespace
+
+void BuildStartTag(void* builder, const char* name, int nameLength) {
+    XmlNode* current = Current(builder);
+    if (!current) return;
+    const std::string childName(name, static_cast<size_t>(nameLength));
+    XmlNode* child = current->AddChild(childName.c_str());
+    if (child) static_cast<XmlBuilder*>(builder)->stack.push_back(child);
+}
+
+void BuildAttribute(void* builder, const char* name, int nameLength, const char* value, int valueLength) {
+    XmlNode* current = Current(builder);
+    if (!current) return;
+    const std::string attributeName(name, static_cast<size_t>(nameLength));
+    const std::string decoded = DecodeEntities(value, static_cast<unsigned>(valueLength));
+    current->SetAttribute(attributeName.c_str(), decoded.c_str());
+}
+
+void BuildEndTag(void* builder, const char* name, int nameLength) {
+    XmlNode* current = Current(builder);
+    if (!current) return;
+    // Only the current element can be closed; any other end tag is ignored.
+    const std::string& currentName = current->GetName();
+    const size_t length = static_cast<size_t>(nameLength);
+    if (currentName.size() == length && std::memcmp(currentName.data(), name, length) == 0)
+        static_cast<XmlBuilder*>(builder)->stack.pop_back();
+}
+
+void BuildText(void* builder, const char* text, int textLength) {
+    XmlNode* current = Current(builder);
+    if (!current) return;
+    const std::string decoded = DecodeEntities(text, static_cast<unsigned>(textLength));
+    current->SetText(decoded.c_str(), static_cast<unsigned>(-1));
+}
+
+XmlHandlers MakeBuilderHandlers(XmlBuilder* builder) {
+    XmlHandlers handlers;
+    handlers.user = builder;
+    handlers.onStartTag = BuildStartTag;
+    handlers.onAttribute = BuildAttribute;
+    handlers.onEndTag = BuildEndTag;
+    handlers.onText = BuildText;
+    return handlers;
+}
+
+// Bytes that are neither an ampersand nor from 0x80 up are copied in runs. Lead bytes of every
+// ANSI code page lie from 0x81 up, so IsDBCSLeadByte is asked only about bytes from 0x80 up.
+// After an ampersand the next two bytes choose the character and a fixed advance (the rest of the
+// reference, semicolon included, is passed over unseen); an ampersand that no row matches is kept
+// as it is and decoding goes on with the byte after it, so "AT&T" and "&#65;" come through whole.
+// A lead byte that is the last byte is copied alone.
+std::string DecodeEntities(const char* text, unsigned length) {
+    size_t n;
+    if (length == static_cast<unsigned>(-1)) {
+        n = std::strlen(text);
+    } else {
+        const void* nul = std::memchr(text, '\0', length);
+        n = nul ? static_cast<size_t>(static_cast<const char*>(nul) - text) : length;
+    }
+
+    std::string out;
+    out.reserve(n);
+    size_t i = 0;
+    while (i < n) {
+        size_t run = i;
+        while (run < n && text[run] != '&' && static_cast<unsigned char>(text[run]) < 0x80) ++run;
+        out.append(text + i, run - i);
+        i = run;
+        if (i >= n) break;
+
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        if (c != '&') {
+            if (IsDBCSLeadByte(c) && i + 1 < n) {
+                out.append(text + i, 2);
+                i += 2;
+            } else {
+                out += static_cast<char>(c);
+                i += 1;
+            }
+            continue;
+        }
+
+        const char first = i + 1 < n ? text[i + 1] : '\0';
+        const char second = i + 2 < n ? text[i + 2] : '\0';
+        if (first == 'a' && second == 'm') {
+            out += '&';
+            i += 5;
+        } else if (first == 'a' && second == 'p') {
+            out += '\'';
+            i += 6;
+        } else if (first == 'g') {
+            out += '>';
+            i += 4;
+        } else if (first == 'l') {
+            out += '<';
+            i += 4;
+        } else if (first == 'q') {
+            out += '"';
+            i += 6;
+        } else {
+            out += '&';
+            i += 1;
+        }
+    }
+    return out;
+}
