@@ -1,8 +1,74 @@
-// Attach-time loading of the binding file.
+// Attach-time loading of the binding file: the path beside the module, the one debug line, and
+// the walk from the document to the binding table.
 #include "bindings/load_bindings.h"
 
 #include "bindings/key_code.h"
+#include "bindings/module_path.h"
+#include "xml/xml_file.h"
+#include "xml/xml_node.h"
 
-void LoadBindings(HINSTANCE) {
+#include <cstring>
+#include <string>
+
+namespace {
+
+const char BindingFileName[] = "kbkey.xml";
+
+}  // namespace
+
+void ApplyBindingDocument(const XmlNode* root, BindingModeList& table) {
+    if (root == nullptr) return;
+    const XmlNode* keybind = root->FindChild("keybind");
+    if (keybind == nullptr) return;
+    for (XmlChildCursor modes = keybind->GetChildren("mode"); !modes.AtEnd();) {
+        const XmlNode* modeElement = modes.Next();
+        const char* topcls = modeElement->GetAttributeCStr("topcls");
+        const char* parentcls = modeElement->GetAttributeCStr("parentcls");
+        const char* cls = modeElement->GetAttributeCStr("cls");
+        WindowClasses filters;
+        std::memset(&filters, 0, sizeof filters);
+        lstrcpynA(filters.cls, cls, sizeof filters.cls);
+        lstrcpynA(filters.parentcls, parentcls, sizeof filters.parentcls);
+        lstrcpynA(filters.topcls, topcls, sizeof filters.topcls);
+        // Appended before its commands are read, so that a mode without any still takes its place.
+        BindingMode& mode = AppendMode(table, filters);
+        for (XmlChildCursor commands = modeElement->GetChildren("command"); !commands.AtEnd();) {
+            const XmlNode* command = commands.Next();
+            if (command->GetAttribute("type") != "keyseq") continue;
+            std::string trigger = command->GetAttribute("trigger");
+            KeyCode code = ParseKeySpec(trigger.c_str());
+            KeySequence sequence = ParseKeySequence(command->GetText());
+            SetSequence(mode, code, sequence);
+        }
+    }
+}
+
+void LoadBindings(HINSTANCE moduleInstance) {
+    char modulePath[MAX_PATH];
+    std::memset(modulePath, 0, sizeof modulePath);
+    DWORD length = GetModuleFileNameA(moduleInstance, modulePath, MAX_PATH);
+    // A path that does not fit may come back without a NUL. Cut short, it names some other
+    // folder, whose files are none of this module's business: it is shown as far as it goes,
+    // and nothing is loaded.
+    modulePath[MAX_PATH - 1] = '\0';
+    if (length >= MAX_PATH) {
+        OutputDebugStringA(modulePath);
+        FillKeyNameTable();
+        return;
+    }
+    StripFileName(modulePath);
+
+    char bindingPath[MAX_PATH];
+    std::memset(bindingPath, 0, sizeof bindingPath);
+    lstrcpyA(bindingPath, modulePath);
+    // When the name does not fit, the folder path stays, opening it fails, and nothing is loaded.
+    AppendFileName(bindingPath, BindingFileName);
+
+    OutputDebugStringA(bindingPath);
     FillKeyNameTable();
+
+    XmlNode* root = LoadXmlFile(bindingPath);
+    if (root == nullptr) return;
+    ApplyBindingDocument(root, BindingTable);
+    delete root;
 }

@@ -2,6 +2,8 @@
 // status: 0 nothing to report, 1 something to report (or not read), 2 a usage or read error.
 #pragma once
 
+#include "bindings/binding_table.h"
+
 #include <string>
 
 int RunTree(int argc, char** argv);
@@ -19,3 +21,7 @@ std::string Quote(const std::string& bytes);
 
 // Prints "kbkey: MESSAGE" and the usage line to standard error; returns 2.
 int UsageError(const std::string& message);
+
+// The table as kbkey dump prints it: "mode N" and the three quoted filters, then one line per
+// binding, "  0xTTTT:" and a space and "0xCCCC" for each code of the sequence.
+std::string FormatBindingTable(const BindingModeList& table);

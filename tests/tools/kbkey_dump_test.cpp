@@ -1,0 +1,159 @@
+// kbkey dump: the binding table that the module builds from a file, as text.
+#include "bindings/binding_table.h"
+#include "platform/win32.h"
+#include "tests/support/temp_files.h"
+#include "tests/tools/run_kbkey.h"
+#include "tools/kbkey/commands.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+struct Mode {
+    const char* cls;
+    const char* parentcls;
+    const char* topcls;
+    std::vector<std::pair<KeyCode, KeySequence>> commands;
+};
+
+BindingModeList Table(const std::vector<Mode>& modes) {
+    BindingModeList table;
+    for (const Mode& m : modes) {
+        WindowClasses filters;
+        lstrcpynA(filters.cls, m.cls, 256);
+        lstrcpynA(filters.parentcls, m.parentcls, 256);
+        lstrcpynA(filters.topcls, m.topcls, 256);
+        BindingMode& mode = AppendMode(table, filters);
+        for (const auto& c : m.commands) SetSequence(mode, c.first, c.second);
+    }
+    return table;
+}
+
+TEST(FormatBindingTable, OneLinePerModeAndPerBinding) {
+    struct Case {
+        const char* behaviour;
+        std::vector<Mode> modes;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"empty-table-prints-nothing", {}, ""},
+        {"ctrl-f-to-right", {{"Edit", "", "", {{0x0246, {0x0027}}}}},
+         "mode 1 cls=\"Edit\" parentcls=\"\" topcls=\"\"\n"
+         "  0x0246: 0x0027\n"},
+        {"modes-numbered-from-one-in-table-order",
+         {{"B", "", "", {}}, {"A", "Dialog", "Frame", {}}, {"", "", "", {}}},
+         "mode 1 cls=\"B\" parentcls=\"\" topcls=\"\"\n"
+         "mode 2 cls=\"A\" parentcls=\"Dialog\" topcls=\"Frame\"\n"
+         "mode 3 cls=\"\" parentcls=\"\" topcls=\"\"\n"},
+        {"bindings-by-ascending-trigger",
+         {{"", "", "", {{0x0F41, {0x0024}}, {0x0000, {0x0023}}, {0x0246, {0x0027}}}}},
+         "mode 1 cls=\"\" parentcls=\"\" topcls=\"\"\n"
+         "  0x0000: 0x0023\n"
+         "  0x0246: 0x0027\n"
+         "  0x0F41: 0x0024\n"},
+        {"empty-sequence-ends-at-the-colon", {{"Edit", "", "", {{0x0246, {}}}}},
+         "mode 1 cls=\"Edit\" parentcls=\"\" topcls=\"\"\n"
+         "  0x0246:\n"},
+        {"several-codes-upper-case-hex", {{"Edit", "", "", {{0x02BD, {0x0024, 0x0123, 0x08FF, 0x0000}}}}},
+         "mode 1 cls=\"Edit\" parentcls=\"\" topcls=\"\"\n"
+         "  0x02BD: 0x0024 0x0123 0x08FF 0x0000\n"},
+        {"filters-quoted", {{"a\"b", "c\\d", "\x95\x5C\t", {}}},
+         "mode 1 cls=\"a\\\"b\" parentcls=\"c\\\\d\" topcls=\"\\x95\\\\\\x09\"\n"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(FormatBindingTable(Table(c.modes)), c.expected) << c.behaviour;
+}
+
+const char EditCtrlF[] =
+    "<keybind>\n"
+    "  <mode cls=\"Edit\">\n"
+    "    <command type=\"keyseq\" trigger=\"C-f\">RIGHT</command>\n"
+    "    <command type=\"keyseq\" trigger=\"C-b\">LEFT</command>\n"
+    "    <command type=\"keyseq\" trigger=\"C-k\">S-END DELETE</command>\n"
+    "  </mode>\n"
+    "  <mode topcls=\"Frame\">\n"
+    "    <command type=\"keyseq\" trigger=\"M-S-F4\"></command>\n"
+    "  </mode>\n"
+    "</keybind>\n";
+
+TEST(KbkeyDump, PrintsTheTableTheModuleBuilds) {
+    struct Case {
+        const char* behaviour;
+        std::vector<std::string> options;  // before the subcommand
+        std::string file;
+        std::string out;
+    };
+    const Case cases[] = {
+        {"bindings-of-two-modes", {}, EditCtrlF,
+         "mode 1 cls=\"Edit\" parentcls=\"\" topcls=\"\"\n"
+         "  0x0242: 0x0025\n"
+         "  0x0246: 0x0027\n"
+         "  0x024B: 0x0123 0x002E\n"
+         "mode 2 cls=\"\" parentcls=\"\" topcls=\"Frame\"\n"
+         "  0x0573:\n"},
+        {"without-keybind-prints-nothing", {}, "<config><mode cls=\"Edit\"></mode></config>", ""},
+        {"keybind-without-modes-prints-nothing", {}, "<keybind></keybind>", ""},
+        {"file-without-markup-prints-nothing", {}, "just words\n", ""},
+        // In code page 932 a lead byte takes the ampersand after it along, so no reference is decoded.
+        {"single-byte-code-page-decodes-after-0x95", {"--cp", "1252"},
+         "<keybind><mode cls=\"\x95&amp;\"></mode></keybind>",
+         "mode 1 cls=\"\\x95&\" parentcls=\"\" topcls=\"\"\n"},
+        {"code-page-932-keeps-the-pair-whole", {"--cp", "932"},
+         "<keybind><mode cls=\"\x95&amp;\"></mode></keybind>",
+         "mode 1 cls=\"\\x95&amp;\" parentcls=\"\" topcls=\"\"\n"},
+    };
+    for (const Case& c : cases) {
+        TempFile file(c.file);
+        std::vector<std::string> args = c.options;
+        args.push_back("dump");
+        args.push_back(file.Path());
+        KbkeyRun run = RunKbkey(args);
+        EXPECT_EQ(run.status, 0) << c.behaviour;
+        EXPECT_EQ(run.out, c.out) << c.behaviour;
+        EXPECT_EQ(run.err, "") << c.behaviour;
+    }
+}
+
+TEST(KbkeyDump, FileNotReadIsReportedOnStandardError) {
+    struct Case {
+        const char* behaviour;
+        const char* file;  // null: no file at all
+    };
+    const Case cases[] = {
+        {"missing-file", nullptr},
+        {"empty-file", ""},
+        {"refused-by-the-reader", "<keybind"},
+    };
+    for (const Case& c : cases) {
+        TempFolder folder;
+        std::string path = c.file ? folder.Write("kbkey.xml", c.file) : folder.PathOf("kbkey.xml");
+        KbkeyRun run = RunKbkey({"dump", path});
+        EXPECT_EQ(run.status, 1) << c.behaviour;
+        EXPECT_EQ(run.out, "") << c.behaviour;
+        EXPECT_EQ(run.err, "kbkey: " + path + ": not read\n") << c.behaviour;
+    }
+}
+
+TEST(KbkeyDump, FolderIsNotRead) {
+    TempFolder folder;
+    KbkeyRun run = RunKbkey({"dump", folder.Path()});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, "kbkey: " + folder.Path() + ": not read\n");
+}
+
+TEST(KbkeyDump, WrongNumberOfFilesIsAUsageError) {
+    TempFile file(EditCtrlF);
+    const std::vector<std::string> cases[] = {{"dump"}, {"dump", file.Path(), file.Path()}};
+    for (const auto& args : cases) {
+        KbkeyRun run = RunKbkey(args);
+        EXPECT_EQ(run.status, 2) << args.size();
+        EXPECT_EQ(run.out, "") << args.size();
+        EXPECT_NE(run.err.find("usage: kbkey"), std::string::npos) << run.err;
+    }
+}
+
+}  // namespace

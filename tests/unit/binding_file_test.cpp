@@ -1,0 +1,228 @@
+// From binding file text to binding table: which elements become modes and commands, and what
+// they bind. Each row is the text of a file and the table that the module builds from it.
+#include "bindings/load_bindings.h"
+
+#include "bindings/binding_table.h"
+#include "bindings/key_code.h"
+#include "platform/win32.h"
+#include "tests/support/test_support.h"
+#include "xml/xml_file.h"
+#include "xml/xml_node.h"
+
+#include <ostream>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+// One mode of a table, in a form that compares and prints as a whole.
+struct Mode {
+    std::string cls;
+    std::string parentcls;
+    std::string topcls;
+    std::vector<std::pair<KeyCode, KeySequence>> commands;  // ascending trigger code
+    bool operator==(const Mode& o) const {
+        return cls == o.cls && parentcls == o.parentcls && topcls == o.topcls && commands == o.commands;
+    }
+};
+
+void PrintTo(const Mode& m, std::ostream* out) {
+    *out << "{cls '" << m.cls << "' parentcls '" << m.parentcls << "' topcls '" << m.topcls << "'";
+    for (const auto& c : m.commands) {
+        *out << " " << std::hex << c.first << ":";
+        for (int code : c.second) *out << " " << code;
+        *out << std::dec;
+    }
+    *out << "}";
+}
+
+std::vector<Mode> Modes(const BindingModeList& table) {
+    std::vector<Mode> modes;
+    for (const BindingMode& b : table) {
+        Mode m{b.filters.cls, b.filters.parentcls, b.filters.topcls, {}};
+        for (const auto& c : b.commands) m.commands.push_back(c);
+        modes.push_back(m);
+    }
+    return modes;
+}
+
+// What the module makes of a binding file with these bytes.
+std::vector<Mode> Load(const std::string& text) {
+    FillKeyNameTable();
+    XmlNode* root = BuildXmlDocument(text.data(), text.data() + text.size());
+    BindingModeList table;
+    ApplyBindingDocument(root, table);
+    delete root;
+    return Modes(table);
+}
+
+std::string InKeybind(const std::string& modes) { return "<keybind>" + modes + "</keybind>"; }
+std::string InMode(const std::string& commands) { return InKeybind("<mode cls=\"A\">" + commands + "</mode>"); }
+std::string Command(const std::string& attributes, const std::string& text) {
+    return "<command " + attributes + ">" + text + "</command>";
+}
+
+const KeyCode CtrlA = 0x0241, CtrlF = 0x0246, AltShiftF4 = 0x0573;
+const int Home = 0x24, End = 0x23, Right = 0x27;
+const std::string EditCtrlF =
+    InKeybind("<mode cls=\"Edit\">" + Command("type=\"keyseq\" trigger=\"C-f\"", "RIGHT") + "</mode>");
+
+struct Case {
+    const char* behaviour;
+    std::string text;
+    std::vector<Mode> expected;
+};
+
+void Check(const std::vector<Case>& cases) {
+    for (const Case& c : cases) {
+        BindingTable.clear();
+        EXPECT_EQ(Load(c.text), c.expected) << c.behaviour;
+    }
+}
+
+TEST(BindingFile, WhichElementsBecomeModes) {
+    Check({
+        {"ctrl-f-in-edit-binds-right", EditCtrlF, {{"Edit", "", "", {{CtrlF, {Right}}}}}},
+        {"three-filters-from-their-attributes",
+         InKeybind("<mode topcls=\"Frame\" cls=\"Edit\" parentcls=\"Dialog\"></mode>"),
+         {{"Edit", "Dialog", "Frame", {}}}},
+        {"modes-in-document-order",
+         InKeybind("<mode cls=\"B\"></mode><mode cls=\"A\"></mode><mode cls=\"B\"></mode>"),
+         {{"B", "", "", {}}, {"A", "", "", {}}, {"B", "", "", {}}}},
+        {"mode-without-attributes-accepts-every-window",
+         InKeybind("<mode>" + Command("type=\"keyseq\" trigger=\"C-a\"", "HOME") + "</mode>"),
+         {{"", "", "", {{CtrlA, {Home}}}}}},
+        {"mode-without-commands-still-takes-its-place",
+         InKeybind("<mode cls=\"Edit\"></mode><mode cls=\"Edit\">" +
+                   Command("type=\"keyseq\" trigger=\"C-f\"", "RIGHT") + "</mode>"),
+         {{"Edit", "", "", {}}, {"Edit", "", "", {{CtrlF, {Right}}}}}},
+        {"self-closing-mode-with-space-is-a-mode", InKeybind("<mode cls=\"A\" />"), {{"A", "", "", {}}}},
+        {"self-closing-mode-without-space-is-named-mode-slash", InKeybind("<mode/><mode cls=\"A\"></mode>"),
+         {{"A", "", "", {}}}},
+        {"other-children-of-keybind-are-ignored",
+         InKeybind("<modes cls=\"X\"></modes><Mode cls=\"Y\"></Mode><mode cls=\"A\"></mode>"),
+         {{"A", "", "", {}}}},
+        {"mode-nested-in-mode-is-ignored",
+         InKeybind("<mode cls=\"A\"><mode cls=\"B\">" + Command("type=\"keyseq\" trigger=\"C-f\"", "RIGHT") +
+                   "</mode></mode>"),
+         {{"A", "", "", {}}}},
+        {"mode-text-and-other-attributes-are-ignored",
+         InKeybind("<mode cls=\"A\" class=\"B\" name=\"x\">words " +
+                   Command("type=\"keyseq\" trigger=\"C-f\"", "RIGHT") + " more words</mode>"),
+         {{"A", "", "", {{CtrlF, {Right}}}}}},
+        {"cls-of-300-bytes-keeps-255", InKeybind("<mode cls=\"" + std::string(300, 'c') + "\"></mode>"),
+         {{std::string(255, 'c'), "", "", {}}}},
+        {"parentcls-and-topcls-are-cut-too",
+         InKeybind("<mode parentcls=\"" + std::string(256, 'p') + "\" topcls=\"" + std::string(400, 't') +
+                   "\"></mode>"),
+         {{"", std::string(255, 'p'), std::string(255, 't'), {}}}},
+        {"filter-values-are-decoded", InKeybind("<mode cls=\"A&amp;B\" parentcls='&quot;q&quot;'></mode>"),
+         {{"A&B", "\"q\"", "", {}}}},
+        {"filter-names-are-case-sensitive", InKeybind("<mode CLS=\"Edit\" Cls=\"Edit\"></mode>"),
+         {{"", "", "", {}}}},
+    });
+}
+
+TEST(BindingFile, WhereTheKeybindElementIsRead) {
+    Check({
+        {"no-keybind-element-gives-empty-table",
+         "<config><mode cls=\"Edit\">" + Command("type=\"keyseq\" trigger=\"C-f\"", "RIGHT") +
+             "</mode></config>",
+         {}},
+        {"keybind-without-modes-gives-empty-table", "<keybind>text</keybind>", {}},
+        {"empty-document", "", {}},
+        {"only-the-first-keybind-is-read",
+         InKeybind("<mode cls=\"A\"></mode>") + InKeybind("<mode cls=\"B\"></mode>"), {{"A", "", "", {}}}},
+        {"keybind-below-the-top-level-is-not-read", "<config>" + InKeybind("<mode cls=\"A\"></mode>") + "</config>",
+         {}},
+        {"keybind-after-other-top-level-elements",
+         "<other></other><keybinds></keybinds>" + InKeybind("<mode cls=\"A\"></mode>"), {{"A", "", "", {}}}},
+        {"keybind-name-is-case-sensitive", "<Keybind><mode cls=\"A\"></mode></Keybind>", {}},
+        {"keybind-attributes-and-text-are-ignored",
+         "<keybind cls=\"X\" version=\"2\">text<mode cls=\"A\"></mode></keybind>", {{"A", "", "", {}}}},
+        {"declaration-and-comments-change-nothing",
+         "<?xml version=\"1.0\" encoding=\"Shift_JIS\"?>\n<!-- bindings -->\n<keybind>\n  <!-- edit -->\n"
+         "  <mode cls=\"Edit\">\n    <command type=\"keyseq\" trigger=\"C-f\">RIGHT</command>\n  </mode>\n"
+         "</keybind>\n",
+         {{"Edit", "", "", {{CtrlF, {Right}}}}}},
+        {"refused-document-gives-empty-table", "<keybind", {}},
+        {"document-cut-off-keeps-what-came-before",
+         "<keybind><mode cls=\"A\">" + Command("type=\"keyseq\" trigger=\"C-f\"", "RIGHT") +
+             "</mode><mode cls=\"B\"><command type=\"keyseq\" trig",
+         {{"A", "", "", {{CtrlF, {Right}}}}, {"B", "", "", {}}}},
+    });
+}
+
+TEST(BindingFile, WhichCommandsBind) {
+    const std::string keyseq = "type=\"keyseq\" trigger=\"C-a\"";
+    Check({
+        {"later-command-with-same-trigger-wins",
+         InMode(Command("type=\"keyseq\" trigger=\"C-f\"", "RIGHT") +
+                Command("type=\"keyseq\" trigger=\"C-f\"", "HOME")),
+         {{"A", "", "", {{CtrlF, {Home}}}}}},
+        {"triggers-compare-as-codes",
+         InMode(Command("type=\"keyseq\" trigger=\"M-S-F4\"", "HOME") +
+                Command("type=\"keyseq\" trigger=\"S-M-F4\"", "END")),
+         {{"A", "", "", {{AltShiftF4, {End}}}}}},
+        {"commands-listed-by-trigger-code",
+         InMode(Command("type=\"keyseq\" trigger=\"C-f\"", "RIGHT") + Command(keyseq, "HOME")),
+         {{"A", "", "", {{CtrlA, {Home}}, {CtrlF, {Right}}}}}},
+        {"same-trigger-in-two-modes-is-independent",
+         InKeybind("<mode cls=\"A\">" + Command(keyseq, "HOME") + "</mode><mode cls=\"B\">" +
+                   Command(keyseq, "END") + "</mode>"),
+         {{"A", "", "", {{CtrlA, {Home}}}}, {"B", "", "", {{CtrlA, {End}}}}}},
+        {"type-in-capitals-is-ignored", InMode(Command("type=\"KEYSEQ\" trigger=\"C-a\"", "HOME")),
+         {{"A", "", "", {}}}},
+        {"type-with-space-before-is-ignored", InMode(Command("type=\" keyseq\" trigger=\"C-a\"", "HOME")),
+         {{"A", "", "", {}}}},
+        {"type-with-space-after-is-ignored", InMode(Command("type=\"keyseq \" trigger=\"C-a\"", "HOME")),
+         {{"A", "", "", {}}}},
+        {"type-prefix-is-ignored", InMode(Command("type=\"keyse\" trigger=\"C-a\"", "HOME")), {{"A", "", "", {}}}},
+        {"command-without-type-is-ignored", InMode(Command("trigger=\"C-a\"", "HOME")), {{"A", "", "", {}}}},
+        {"ignored-command-keeps-the-earlier-binding",
+         InMode(Command(keyseq, "HOME") + Command("type=\"macro\" trigger=\"C-a\"", "END")),
+         {{"A", "", "", {{CtrlA, {Home}}}}}},
+        {"command-without-trigger-binds-code-0", InMode(Command("type=\"keyseq\"", "HOME")),
+         {{"A", "", "", {{0x0000, {Home}}}}}},
+        {"unknown-trigger-keeps-its-prefix", InMode(Command("type=\"keyseq\" trigger=\"C-FOO\"", "HOME")),
+         {{"A", "", "", {{0x0200, {Home}}}}}},
+        {"other-attributes-of-command-are-ignored",
+         InMode(Command("name=\"go\" type=\"keyseq\" comment=\"x\" trigger=\"C-a\"", "HOME")),
+         {{"A", "", "", {{CtrlA, {Home}}}}}},
+        {"command-nested-in-command-is-ignored",
+         InMode(Command(keyseq, "HOME" + Command("type=\"keyseq\" trigger=\"C-f\"", "RIGHT"))),
+         {{"A", "", "", {{CtrlA, {Home}}}}}},
+        {"command-below-another-child-is-ignored",
+         InMode("<group>" + Command(keyseq, "HOME") + "</group>"), {{"A", "", "", {}}}},
+        {"command-attributes-in-apostrophes", InMode("<command type='keyseq' trigger='C-a'>HOME</command>"),
+         {{"A", "", "", {{CtrlA, {Home}}}}}},
+    });
+}
+
+TEST(BindingFile, WhatACommandTextBinds) {
+    const std::string keyseq = "type=\"keyseq\" trigger=\"C-a\"";
+    FillKeyNameTable();
+    const int lineFeed = ParseKeySpec("\n");  // whatever key the layout types a line feed with
+    Check({
+        {"command-without-content-binds-empty-sequence", InMode(Command(keyseq, "")),
+         {{"A", "", "", {{CtrlA, {}}}}}},
+        {"self-closing-command-binds-empty-sequence", InMode("<command " + keyseq + "/>"),
+         {{"A", "", "", {{CtrlA, {}}}}}},
+        {"whitespace-only-text-binds-empty-sequence", InMode(Command(keyseq, " \r\n\t ")),
+         {{"A", "", "", {{CtrlA, {}}}}}},
+        {"runs-of-spaces-separate-keys", InMode(Command(keyseq, "  HOME   S-END ")),
+         {{"A", "", "", {{CtrlA, {Home, 0x0100 | End}}}}}},
+        {"line-break-inside-a-token-names-no-key", InMode(Command(keyseq, "HOME\nEND")),
+         {{"A", "", "", {{CtrlA, {0x0000}}}}}},
+        {"line-break-alone-is-a-one-byte-key", InMode(Command(keyseq, "HOME \n END")),
+         {{"A", "", "", {{CtrlA, {Home, lineFeed, End}}}}}},
+        {"unknown-name-takes-its-place-as-0", InMode(Command(keyseq, "HOME FOO END")),
+         {{"A", "", "", {{CtrlA, {Home, 0x0000, End}}}}}},
+        {"text-after-a-child-replaces-the-text-before", InMode(Command(keyseq, "HOME<x></x>END")),
+         {{"A", "", "", {{CtrlA, {End}}}}}},
+        {"names-are-case-sensitive", InMode(Command(keyseq, "home")), {{"A", "", "", {{CtrlA, {0x0000}}}}}},
+    });
+}
+
+}  // namespace
