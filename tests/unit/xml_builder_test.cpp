@@ -6,6 +6,7 @@
 #include "xml/xml_node.h"
 
 #include "tests/support/test_support.h"
+#include "tests/support/xml_tree_text.h"
 
 #include <memory>
 #include <string>
@@ -13,41 +14,6 @@
 #include <vector>
 
 namespace {
-
-std::string Show(const std::string& bytes) {
-    static const char hex[] = "0123456789abcdef";
-    std::string out;
-    for (unsigned char c : bytes) {
-        if (c < 0x20 || c >= 0x7F) {
-            out += "\\x";
-            out += hex[c >> 4];
-            out += hex[c & 0xF];
-        } else {
-            out += static_cast<char>(c);
-        }
-    }
-    return out;
-}
-
-// One line per element, depth first: the name in angle brackets (so an empty name shows as <>),
-// each attribute as @name=value in the map's order, and #text when the text is not empty. Lines
-// are indented two spaces per depth and joined with " | ".
-std::string PrintTree(const XmlNode& root) {
-    std::string out;
-    std::vector<std::pair<const XmlNode*, size_t>> pending{{&root, 0}};
-    while (!pending.empty()) {
-        const XmlNode* node = pending.back().first;
-        const size_t depth = pending.back().second;
-        pending.pop_back();
-        if (!out.empty()) out += " | ";
-        out += std::string(2 * depth, ' ') + "<" + Show(node->GetName()) + ">";
-        for (const auto& attribute : node->Attributes()) out += " @" + Show(attribute.first) + "=" + Show(attribute.second);
-        if (*node->GetText()) out += " #" + Show(node->GetText());
-        const auto& children = node->Children();
-        for (auto it = children.rbegin(); it != children.rend(); ++it) pending.emplace_back(*it, depth + 1);
-    }
-    return out;
-}
 
 struct Built {
     std::string tree;
@@ -61,7 +27,7 @@ Built Build(const std::string& bytes) {
     builder.stack.push_back(&root);
     const char* next = nullptr;
     ScanMarkup(&handlers, bytes.data(), bytes.data() + bytes.size(), &next);
-    return Built{PrintTree(root), builder.stack.size()};
+    return Built{TreeText(root), builder.stack.size()};
 }
 
 struct TreeCase {
@@ -123,7 +89,7 @@ TEST(XmlBuilder, LengthsAreRespected) {
     BuildStartTag(&builder, "modex", 4);
     BuildAttribute(&builder, "clsx", 3, "Editx", 4);
     BuildText(&builder, "RIGHTx", 5);
-    EXPECT_EQ(PrintTree(root), "<> |   <mode> @cls=Edit #RIGHT");
+    EXPECT_EQ(TreeText(root), "<> |   <mode> @cls=Edit #RIGHT");
     BuildEndTag(&builder, "modex", 5);
     EXPECT_EQ(builder.stack.size(), 2u) << "modex does not close mode";
     BuildEndTag(&builder, "mode", 4);
@@ -151,7 +117,7 @@ TEST(BuildXmlDocument, ResultZeroGivesNoDocument) {
             continue;
         }
         ASSERT_NE(root.get(), nullptr) << c.behaviour;
-        EXPECT_EQ(PrintTree(*root), c.tree) << c.behaviour;
+        EXPECT_EQ(TreeText(*root), c.tree) << c.behaviour;
     }
 }
 
@@ -187,7 +153,7 @@ const unsigned ToNul = static_cast<unsigned>(-1);
 
 void ExpectDecoded(const std::vector<DecodeCase>& cases) {
     for (const DecodeCase& c : cases) {
-        EXPECT_EQ(Show(DecodeEntities(c.bytes.c_str(), c.length)), Show(c.decoded)) << c.behaviour;
+        EXPECT_EQ(ShowBytes(DecodeEntities(c.bytes.c_str(), c.length)), ShowBytes(c.decoded)) << c.behaviour;
     }
 }
 
