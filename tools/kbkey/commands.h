@@ -19,7 +19,8 @@ bool SelectCodePage(unsigned codePage);
 // hex) for every byte below 0x20 or from 0x7F up.
 std::string Quote(const std::string& bytes);
 
-// Prints "kbkey: MESSAGE" and the usage line to standard error; returns 2.
+// The usage lines, and a usage error: "kbkey: MESSAGE" and the usage lines on standard error; returns 2.
+extern const char UsageText[];
 int UsageError(const std::string& message);
 
 // The table as kbkey dump prints it: "mode N" and the three quoted filters, then one line per

@@ -7,12 +7,6 @@
 
 namespace {
 
-const char Usage[] =
-    "usage: kbkey [--cp 1252|932] tree FILE\n"
-    "       kbkey [--cp 1252|932] dump FILE\n"
-    "       kbkey [--cp 1252|932] check FILE\n"
-    "       kbkey spy                      (Windows only)\n";
-
 const char Help[] =
     "kbkey shows what keybind makes of a binding file (kbkey.xml).\n"
     "\n"
@@ -42,15 +36,10 @@ const Command Commands[] = {
 
 }  // namespace
 
-int UsageError(const std::string& message) {
-    std::fprintf(stderr, "kbkey: %s\n%s", message.c_str(), Usage);
-    return 2;
-}
-
 int main(int argc, char** argv) {
     int i = 1;
     if (i < argc && (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0)) {
-        std::fputs(Usage, stdout);
+        std::fputs(UsageText, stdout);
         std::fputs("\n", stdout);
         std::fputs(Help, stdout);
         return 0;

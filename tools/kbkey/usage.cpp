@@ -1,0 +1,16 @@
+// The usage text and usage errors of kbkey, shared by its subcommands.
+#include "tools/kbkey/commands.h"
+
+#include <cstdio>
+
+const char UsageText[] =
+    "usage: kbkey [--cp 1252|932] tree FILE\n"
+    "       kbkey [--cp 1252|932] dump FILE\n"
+    "       kbkey [--cp 1252|932] check FILE\n"
+    "       kbkey spy                      (Windows only)\n";
+
+int UsageError(const std::string& message) {
+    std::fprintf(stderr, "kbkey: %s\n%s", message.c_str(), UsageText);
+    return 2;
+}
+
