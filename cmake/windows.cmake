@@ -10,11 +10,51 @@ add_library(kbcore STATIC ${KB_PORTABLE_SOURCES} ${KB_MODULE_SOURCES})
 target_include_directories(kbcore PUBLIC ${PROJECT_SOURCE_DIR})
 target_link_libraries(kbcore PUBLIC user32 kernel32)
 
-# The module itself, with its own small runtime (module/runtime*.cpp).
+# The module itself, on its own small runtime (module/runtime*.cpp): no C runtime, no exceptions
+# and no RTTI, so that it imports from KERNEL32 and USER32 alone. The runtime's entry point runs the
+# static constructors before DllMain and the destructors after it. kb_module_build gives a DLL
+# target this build: the module, and the runtime's own test module (tests/module).
 file(GLOB KB_RUNTIME_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/module/runtime*.cpp)
+if(CMAKE_SIZEOF_VOID_P EQUAL 8)
+  set(KB_MODULE_NAME keybind64)
+  set(KB_MODULE_ENTRY DllMainCRTStartup)
+else()
+  set(KB_MODULE_NAME keybind)
+  set(KB_MODULE_ENTRY _DllMainCRTStartup@12)  # stdcall, 12 bytes of arguments
+endif()
+
+function(kb_module_build target)
+  set_target_properties(${target} PROPERTIES PREFIX "")
+  target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR})
+  # Sections per function and per object, so that the linker drops what nothing reaches. Optimised
+  # for size outside debug builds: the module is mapped into every GUI process, and a hook call
+  # does too little for speed to tell. 32-bit Windows unwinds with its own frame chain, never with
+  # DWARF tables, so those are left out there.
+  target_compile_options(${target} PRIVATE -fno-exceptions -fno-rtti -ffunction-sections
+    -fdata-sections $<$<NOT:$<CONFIG:Debug>>:-Os>
+    $<$<EQUAL:${CMAKE_SIZEOF_VOID_P},4>:-fno-asynchronous-unwind-tables>)
+  # Only the libraries named here: libstdc++ for the red-black tree's balancing, libgcc for the
+  # compiler's helpers (64-bit division, stack probes). Data imported through a pseudo-relocation
+  # would need the C runtime's relocator: make it a link error.
+  target_link_options(${target} PRIVATE -nostdlib -Wl,--entry=${KB_MODULE_ENTRY}
+    -Wl,--gc-sections -Wl,--enable-stdcall-fixup -Wl,--disable-auto-import
+    -Wl,--disable-runtime-pseudo-reloc)
+  target_link_libraries(${target} PRIVATE -l:libstdc++.a -l:libgcc.a user32 kernel32)
+  # The shipped file carries no symbols; they go to <name>.debug beside it, which debuggers find
+  # through the debug link.
+  add_custom_command(TARGET ${target} POST_BUILD
+    COMMAND ${CMAKE_OBJCOPY} --only-keep-debug $<TARGET_FILE:${target}> $<TARGET_FILE:${target}>.debug
+    COMMAND ${CMAKE_STRIP} --strip-all $<TARGET_FILE:${target}>
+    COMMAND ${CMAKE_OBJCOPY} --add-gnu-debuglink=$<TARGET_FILE:${target}>.debug $<TARGET_FILE:${target}>
+    VERBATIM)
+endfunction()
+
 add_library(keybind SHARED ${KB_PORTABLE_SOURCES} ${KB_MODULE_SOURCES} ${KB_RUNTIME_SOURCES}
   ${PROJECT_SOURCE_DIR}/module/keybind.def)
-set_target_properties(keybind PROPERTIES PREFIX "" OUTPUT_NAME keybind)
-target_include_directories(keybind PRIVATE ${PROJECT_SOURCE_DIR})
-target_link_options(keybind PRIVATE -static-libgcc -static-libstdc++ -Wl,--enable-stdcall-fixup)
-target_link_libraries(keybind PRIVATE user32 kernel32)
+set_target_properties(keybind PROPERTIES OUTPUT_NAME ${KB_MODULE_NAME})
+kb_module_build(keybind)
+
+# The runtime's own checks: a probe module on the same runtime and the program that loads it.
+if(BUILD_TESTING)
+  include(${PROJECT_SOURCE_DIR}/tests/module/windows.cmake)
+endif()
