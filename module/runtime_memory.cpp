@@ -8,6 +8,10 @@
 #include <cstddef>
 #include <new>
 
+// The tag of the non-throwing forms, defined here so that nothing of the library's allocation
+// support (its new-handler) comes into the module with it.
+const std::nothrow_t std::nothrow{};
+
 namespace {
 
 void* Allocate(std::size_t size) {
