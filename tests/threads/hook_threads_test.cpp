@@ -1,0 +1,103 @@
+// The hook procedure called from 8 threads at once on a table loaded from a binding file: hits
+// and misses, key-downs and key-ups. Built under ThreadSanitizer (scripts/test-sanitizers), any
+// data race between the calls is a failure; in every build the calls must add up to the
+// keystrokes that the same calls made one after another would synthesise.
+#include "bindings/binding_table.h"
+#include "bindings/key_code.h"
+#include "bindings/load_bindings.h"
+#include "hook/hook_proc.h"
+#include "platform/sim_win32.h"
+#include "tests/support/temp_files.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <map>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+const char BindingFile[] =
+    "<?xml version='1.0'?>\n"
+    "<keybind>\n"
+    "  <mode cls='RichEdit20W'><command type='keyseq' trigger='C-f'>HOME</command></mode>\n"
+    "  <mode cls='Scintilla' topcls='Notepad'><command type='keyseq' trigger='C-f'>END</command></mode>\n"
+    "  <mode cls='Edit' parentcls='#32770' topcls='Notepad'>\n"
+    "    <command type='keyseq' trigger='C-f'>RIGHT</command>\n"
+    "    <command type='keyseq' trigger='C-k'>S-END DELETE</command>\n"
+    "  </mode>\n"
+    "</keybind>\n";
+
+const LPARAM KeyDown = 0x00210001;
+const LPARAM KeyUp = LPARAM(0xC0210001u);
+
+struct Press {
+    WPARAM key;
+    LPARAM flags;
+};
+// Ctrl is held: Ctrl+F and Ctrl+K are bound in the accepting mode, Ctrl+Q is not, and a key-up
+// never acts.
+const Press Presses[] = {{'F', KeyDown}, {'K', KeyDown}, {'Q', KeyDown}, {'F', KeyUp}};
+const int PressKinds = sizeof Presses / sizeof Presses[0];
+
+std::string ModulePathIn(const std::string& folder) {
+    std::string path = folder + "/keybind.dll";
+    for (char& c : path)
+        if (c == '/') c = '\\';  // the simulated CreateFileA turns them back
+    return path;
+}
+
+TEST(HookThreads, ConcurrentCallsOnALoadedTable) {
+    TempFolder folder;
+    folder.Write("kbkey.xml", BindingFile);
+    sim::SetModuleFileName(ModulePathIn(folder.Path()));
+    KeyNameTable.clear();
+    BindingTable.clear();
+    LoadBindings(nullptr);
+    ASSERT_EQ(BindingTable.size(), 3u) << "the binding file was not loaded";
+
+    HWND dialog = sim::AddWindow("#32770");
+    HWND edit = sim::AddWindow("Edit", dialog);
+    sim::SetFocusWindow(edit);
+    sim::SetForegroundWindow(sim::AddWindow("Notepad"));
+    sim::SetKeyDown(VK_CONTROL);
+    SharedHookHandle = reinterpret_cast<HHOOK>(0x5150);
+
+    const int threads = 8;
+    const int rounds = 500;  // each thread presses every kind of key this many times
+    std::atomic<int> ready{0};
+    std::atomic<bool> go{false};
+    std::vector<std::thread> workers;
+    for (int t = 0; t < threads; ++t) {
+        workers.emplace_back([&, t] {
+            ready.fetch_add(1);
+            while (!go.load()) std::this_thread::yield();
+            for (int i = 0; i < rounds * PressKinds; ++i) {
+                const Press& p = Presses[(i + t) % PressKinds];
+                Keybind_HookProc(HC_ACTION, p.key, p.flags);
+            }
+        });
+    }
+    while (ready.load() < threads) std::this_thread::yield();
+    go = true;
+    for (std::thread& w : workers) w.join();
+
+    // Per round of one thread: Ctrl+F gives Ctrl up, Right down, Right up; Ctrl+K gives Ctrl up,
+    // then Shift up, Shift down, End down, End up, Shift up, then Delete down and up.
+    std::map<std::string, int> counted;
+    for (const sim::KeyEvent& e : sim::KeyEvents()) ++counted[sim::Describe(e)];
+    const int n = threads * rounds;
+    std::map<std::string, int> expected{
+        {"up 0x11", 2 * n},   {"down 0x27", n}, {"up 0x27", n},   {"up 0x10", 2 * n}, {"down 0x10", n},
+        {"down 0x23", n},     {"up 0x23", n},   {"down 0x2E", n}, {"up 0x2E", n}};
+    EXPECT_EQ(counted, expected);
+    EXPECT_EQ(sim::NextHookCalls().size(), static_cast<size_t>(n * PressKinds));
+
+    BindingTable.clear();
+    KeyNameTable.clear();
+    SharedHookHandle = nullptr;
+}
+
+}  // namespace
