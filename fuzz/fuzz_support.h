@@ -1,0 +1,33 @@
+// What the fuzz targets share: the first input byte as a control byte, and a check that stops
+// the run with a message when a property of the code under test does not hold.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+
+// Fails the run: libFuzzer records the input that got here as a crash.
+#define FUZZ_CHECK(condition)                                                                \
+    do {                                                                                     \
+        if (!(condition)) {                                                                  \
+            std::fprintf(stderr, "%s:%d: check failed: %s\n", __FILE__, __LINE__, #condition); \
+            std::abort();                                                                    \
+        }                                                                                    \
+    } while (0)
+
+// The first byte of an input chooses how the rest is used; bit 0 is always the ANSI code page
+// (0: 1252, 1: 932). An empty input has no control byte and is taken as all bits clear.
+struct FuzzInput {
+    unsigned control;
+    const char* begin;
+    const char* end;
+};
+
+inline FuzzInput SplitControlByte(const uint8_t* data, size_t size) {
+    if (size == 0) return FuzzInput{0, reinterpret_cast<const char*>(data), reinterpret_cast<const char*>(data)};
+    const char* bytes = reinterpret_cast<const char*>(data);
+    return FuzzInput{data[0], bytes + 1, bytes + size};
+}
+
+inline unsigned CodePageOf(unsigned control) { return (control & 1) ? 932u : 1252u; }
