@@ -15,8 +15,11 @@ void SetSequence(BindingMode& mode, KeyCode code, const KeySequence& sequence) {
 
 namespace {
 
+// An empty filter accepts any name. Its length is 0 exactly when its first byte is the NUL, and
+// that byte is all the length test needs to read: FindMode runs this for every mode on every
+// key-down, and the comparison itself must stay lstrcmpA's.
 bool FieldAccepts(const char* filter, const char* live) {
-    return lstrlenA(filter) == 0 || lstrcmpA(filter, live) == 0;
+    return filter[0] == '\0' || lstrcmpA(filter, live) == 0;
 }
 
 }  // namespace
