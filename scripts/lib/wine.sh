@@ -65,6 +65,15 @@ kb_wine_prefix() {
         cat "$WINEPREFIX.log" >&2
         return 1
     fi
+    # Without a window manager nobody offers Wine the focus (WM_TAKE_FOCUS); this makes Wine
+    # take the X focus itself as the signal to activate a window, so that a test can switch
+    # between programs with xdotool windowfocus.
+    if ! wine reg add 'HKCU\Software\Wine\X11 Driver' /v UseTakeFocus /t REG_SZ /d N /f \
+        >>"$WINEPREFIX.log" 2>&1; then
+        echo "setting up the Wine prefix $WINEPREFIX failed; its output:" >&2
+        cat "$WINEPREFIX.log" >&2
+        return 1
+    fi
     touch "$WINEPREFIX/.kb-ready"
     echo "made the Wine prefix $WINEPREFIX ($((SECONDS - start)) s)"
 }

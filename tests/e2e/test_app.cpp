@@ -21,6 +21,9 @@
 // posts are taken before input, so by the time the marker arrives they have all been dispatched.
 #include <windows.h>
 
+#include <fcntl.h>
+#include <io.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -196,6 +199,8 @@ void Fail(const char* what) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Plain LF line ends, so that the harness reads exactly what was printed.
+    _setmode(_fileno(stdout), _O_BINARY);
     Options options;
     if (!ParseOptions(argc, argv, options)) {
         std::fprintf(stderr,

@@ -9,6 +9,9 @@
 // and a failure is "test_host: error: WHAT: SYSTEM MESSAGE" on standard error with exit status 1.
 #include <windows.h>
 
+#include <fcntl.h>
+#include <io.h>
+
 #include <cstdio>
 #include <string>
 
@@ -133,6 +136,8 @@ int Run(const char* dllPath, const char* eventName) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Plain LF line ends, so that the harness reads exactly what was printed.
+    _setmode(_fileno(stdout), _O_BINARY);
     if (argc == 3 && std::string(argv[1]) == "--stop") return Stop(argv[2]);
     if (argc == 3 && argv[1][0] != '-') return Run(argv[1], argv[2]);
     std::fprintf(stderr, "usage: test_host DLL_PATH EVENT_NAME\n       test_host --stop EVENT_NAME\n");

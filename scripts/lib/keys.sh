@@ -1,0 +1,82 @@
+# The binding file's key notation, for scripts that press keys with xdotool: "C-f", "M-S-F4",
+# "PAGEUP", "x". Source it. Covers the modifier prefixes C- M- S- W-, the 49 key names, letters,
+# digits and the punctuation of the US layout (the layout of Xvfb's default key map).
+
+# The 49 key names: virtual-key code and X keysym.
+declare -A KB_NAME_VK=(
+    [BS]=0x08 [TAB]=0x09 [CLEAR]=0x0C [RETURN]=0x0D [PAUSE]=0x13 [CAPS]=0x14 [ESCAPE]=0x1B
+    [SPACE]=0x20 [PAGEUP]=0x21 [PAGEDOWN]=0x22 [END]=0x23 [HOME]=0x24 [LEFT]=0x25 [UP]=0x26
+    [RIGHT]=0x27 [DOWN]=0x28 [SELECT]=0x29 [EXECUTE]=0x2B [PRNTSCRN]=0x2C [INSERT]=0x2D
+    [DELETE]=0x2E [HELP]=0x2F [APPS]=0x5D [NUMLOCK]=0x90 [SCROLL]=0x91
+)
+declare -A KB_NAME_KEYSYM=(
+    [BS]=BackSpace [TAB]=Tab [CLEAR]=Clear [RETURN]=Return [PAUSE]=Pause [CAPS]=Caps_Lock
+    [ESCAPE]=Escape [SPACE]=space [PAGEUP]=Prior [PAGEDOWN]=Next [END]=End [HOME]=Home
+    [LEFT]=Left [UP]=Up [RIGHT]=Right [DOWN]=Down [SELECT]=Select [EXECUTE]=Execute
+    [PRNTSCRN]=Print [INSERT]=Insert [DELETE]=Delete [HELP]=Help [APPS]=Menu
+    [NUMLOCK]=Num_Lock [SCROLL]=Scroll_Lock
+)
+for kb_n in $(seq 1 24); do
+    KB_NAME_VK[F$kb_n]=$(printf '0x%02X' $((0x6F + kb_n)))
+    KB_NAME_KEYSYM[F$kb_n]=F$kb_n
+done
+unset kb_n
+
+# Punctuation on the US layout: X keysym and the virtual key that types it.
+declare -A KB_CHAR_KEYSYM=(
+    ['-']=minus ['=']=equal ['[']=bracketleft [']']=bracketright [';']=semicolon
+    ["'"]=apostrophe [',']=comma ['.']=period ['/']=slash ['\']=backslash ['`']=grave
+)
+declare -A KB_CHAR_VK=(
+    ['-']=0xBD ['=']=0xBB ['[']=0xDB [']']=0xDD [';']=0xBA ["'"]=0xDE [',']=0xBC ['.']=0xBE
+    ['/']=0xBF ['\']=0xDC ['`']=0xC0
+)
+
+# kb_key_split SPEC: sets KB_KEY_MODS (xdotool modifier names joined by +, may be empty),
+# KB_KEY_LABEL (the key as a user reads it, e.g. "Ctrl+F"), KB_KEY_KEYSYM and KB_KEY_VK (hex).
+# Returns 1, with a message on standard error, for a key part this table does not know.
+kb_key_split() {
+    local spec=$1 mods="" label=""
+    while [ ${#spec} -gt 2 ] && [ "${spec:1:1}" = "-" ] && [[ "${spec:0:1}" == [CMSW] ]]; do
+        case "${spec:0:1}" in
+            C) mods+="ctrl+"; label+="Ctrl+" ;;
+            M) mods+="alt+"; label+="Alt+" ;;
+            S) mods+="shift+"; label+="Shift+" ;;
+            W) mods+="super+"; label+="Win+" ;;
+        esac
+        spec=${spec:2}
+    done
+    local part=$spec
+    if [ -n "${KB_NAME_VK[$part]:-}" ]; then
+        KB_KEY_KEYSYM=${KB_NAME_KEYSYM[$part]}
+        KB_KEY_VK=${KB_NAME_VK[$part]}
+        label+=$part
+    elif [ ${#part} -eq 1 ] && [[ "$part" == [a-zA-Z] ]]; then
+        KB_KEY_KEYSYM=${part,,}
+        KB_KEY_VK=$(printf '0x%02X' "'${part^^}")
+        label+=${part^^}
+    elif [ ${#part} -eq 1 ] && [[ "$part" == [0-9] ]]; then
+        KB_KEY_KEYSYM=$part
+        KB_KEY_VK=$(printf '0x%02X' "'$part")
+        label+=$part
+    elif [ ${#part} -eq 1 ] && [ -n "${KB_CHAR_KEYSYM[$part]:-}" ]; then
+        KB_KEY_KEYSYM=${KB_CHAR_KEYSYM[$part]}
+        KB_KEY_VK=${KB_CHAR_VK[$part]}
+        label+=$part
+    else
+        echo "keys.sh: no key for '$1' (key part '$part')" >&2
+        return 1
+    fi
+    KB_KEY_MODS=${mods%+}
+    KB_KEY_LABEL=$label
+}
+
+# kb_key_xdotool SPEC: the key as xdotool key takes it ("C-f" gives "ctrl+f").
+kb_key_xdotool() {
+    kb_key_split "$1" || return 1
+    if [ -n "$KB_KEY_MODS" ]; then
+        echo "$KB_KEY_MODS+$KB_KEY_KEYSYM"
+    else
+        echo "$KB_KEY_KEYSYM"
+    fi
+}

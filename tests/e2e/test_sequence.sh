@@ -1,0 +1,52 @@
+#!/usr/bin/env bash
+# Bound sequences with modifiers: what they select in a real Edit control, and that no modifier is
+# left logically down afterwards, neither one of the sequence nor one of the trigger.
+source "$(dirname "$0")/lib.sh"
+e2e_begin
+
+# sequence_case BEHAVIOUR TRIGGER SEQUENCE TEXT CARET SELECTION
+#   binds TRIGGER to SEQUENCE in a mode for Edit controls, presses it in TEXT with the caret at
+#   CARET and expects SELECTION ("start,end") with Shift, Ctrl and Alt all up.
+sequence_case() {
+    local behaviour=$1 trigger=$2 sequence=$3 text=$4 caret=$5 selection=$6
+    e2e_case "$behaviour"
+    e2e_bindings <<XML
+<keybind>
+  <mode cls="Edit">
+    <command type="keyseq" trigger="$trigger">$sequence</command>
+  </mode>
+</keybind>
+XML
+    e2e_app_start A --text "$text" --caret "$caret"
+    e2e_host_start
+    e2e_focus A
+    e2e_press A "$trigger" "sel=$selection shift=0 ctrl=0 alt=0 text=$text"
+    e2e_end
+}
+
+#             behaviour                              trigger  sequence      text          caret  selection
+sequence_case home-shift-end-selects-the-line        C-l      "HOME S-END"  "hello world" 5      0,11
+sequence_case alt-trigger-releases-alt               M-l      "HOME S-END"  "hello world" 5      0,11
+sequence_case shift-in-the-trigger-is-released-too   C-S-l    "HOME S-END"  "hello world" 5      0,11
+sequence_case ctrl-shift-left-selects-a-word         C-k      "C-S-LEFT"    "hello world" 11     6,11
+sequence_case keys-replay-first-to-last              C-k      "END LEFT LEFT S-LEFT" "hello world" 0 8,9
+
+# The trigger's modifier is released by the binding while the user still holds it.
+e2e_case held-ctrl-is-logically-up-after-the-binding-fires
+e2e_bindings <<'XML'
+<keybind>
+  <mode cls="Edit">
+    <command type="keyseq" trigger="C-l">HOME S-END</command>
+  </mode>
+</keybind>
+XML
+e2e_app_start A --text "hello world" --caret 5
+e2e_host_start
+e2e_focus A
+e2e_keydown A ctrl
+e2e_press A l "sel=0,11 shift=0 ctrl=0 alt=0"
+e2e_keyup A ctrl
+e2e_press A z "sel=1,1 shift=0 ctrl=0 alt=0 text=z"
+e2e_end
+
+e2e_finish
