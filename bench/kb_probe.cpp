@@ -7,6 +7,8 @@
 //                               the usable bytes of the live blocks, their number, and the bytes
 //                               that malloc counts in use (with its own per-block overhead)
 //   kb_probe generate BYTES     writes a generated binding file of BYTES bytes to standard output
+//   kb_probe loadxml BYTES N    builds and destroys the document of a generated file N times (the
+//                               work of BM_LoadXml), for profiling under callgrind
 #include "bench/bench_files.h"
 #include "bench/binding_file_generator.h"
 #include "bench/hook_fixture.h"
@@ -15,6 +17,8 @@
 #include "bindings/load_bindings.h"
 #include "hook/hook_proc.h"
 #include "platform/sim_win32.h"
+#include "xml/xml_file.h"
+#include "xml/xml_node.h"
 
 #include <atomic>
 #include <cstdio>
@@ -30,18 +34,24 @@ namespace {
 std::atomic<long> liveBlocks{0};
 std::atomic<long> liveBytes{0};
 
+bool counting = false;  // only the footprint measurement counts; the profiles run on plain malloc
+
 void* Allocate(size_t size) {
     void* p = std::malloc(size ? size : 1);
     if (p == nullptr) throw std::bad_alloc();
-    liveBlocks.fetch_add(1, std::memory_order_relaxed);
-    liveBytes.fetch_add(static_cast<long>(malloc_usable_size(p)), std::memory_order_relaxed);
+    if (counting) {
+        liveBlocks.fetch_add(1, std::memory_order_relaxed);
+        liveBytes.fetch_add(static_cast<long>(malloc_usable_size(p)), std::memory_order_relaxed);
+    }
     return p;
 }
 
 void Release(void* p) {
     if (p == nullptr) return;
-    liveBlocks.fetch_sub(1, std::memory_order_relaxed);
-    liveBytes.fetch_sub(static_cast<long>(malloc_usable_size(p)), std::memory_order_relaxed);
+    if (counting) {
+        liveBlocks.fetch_sub(1, std::memory_order_relaxed);
+        liveBytes.fetch_sub(static_cast<long>(malloc_usable_size(p)), std::memory_order_relaxed);
+    }
     std::free(p);
 }
 }  // namespace
@@ -65,7 +75,8 @@ int Usage() {
     std::fprintf(stderr,
                  "usage: kb_probe keydowns N MODES\n"
                  "       kb_probe footprint BYTES\n"
-                 "       kb_probe generate BYTES\n");
+                 "       kb_probe generate BYTES\n"
+                 "       kb_probe loadxml BYTES N\n");
     return 2;
 }
 
@@ -86,6 +97,7 @@ int KeyDowns(long count, long modes) {
 }
 
 int Footprint(long bytes) {
+    counting = true;
     BenchModuleFolder folder(GenerateBindingFile(static_cast<size_t>(bytes)));
     // One attach first, so that whatever the run-time library sets up on first use is not counted.
     LoadBindings(nullptr);
@@ -105,6 +117,16 @@ int Footprint(long bytes) {
     return BindingTable.empty() ? 1 : 0;
 }
 
+int LoadXml(long bytes, long count) {
+    const std::string file = GenerateBindingFile(static_cast<size_t>(bytes));
+    for (long i = 0; i < count; ++i) {
+        XmlNode* root = BuildXmlDocument(file.data(), file.data() + file.size());
+        if (root == nullptr) return 1;
+        delete root;
+    }
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -112,6 +134,8 @@ int main(int argc, char** argv) {
     if (argc == 4 && std::strcmp(argv[1], "keydowns") == 0 && ParseCount(argv[2], a) && ParseCount(argv[3], b))
         return KeyDowns(a, b);
     if (argc == 3 && std::strcmp(argv[1], "footprint") == 0 && ParseCount(argv[2], a)) return Footprint(a);
+    if (argc == 4 && std::strcmp(argv[1], "loadxml") == 0 && ParseCount(argv[2], a) && ParseCount(argv[3], b))
+        return LoadXml(a, b);
     if (argc == 3 && std::strcmp(argv[1], "generate") == 0 && ParseCount(argv[2], a)) {
         std::string file = GenerateBindingFile(static_cast<size_t>(a));
         return std::fwrite(file.data(), 1, file.size(), stdout) == file.size() ? 0 : 1;
