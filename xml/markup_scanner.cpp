@@ -2,6 +2,7 @@
 // read, and nothing is allocated or copied.
 #include "xml/markup_scanner.h"
 
+#include <cstdint>
 #include <cstring>
 
 // The Shift_JIS lead bytes 0x81-0x9F and 0xE0-0xFC.
@@ -94,24 +95,51 @@ void ReportText(const XmlHandlers* handlers, const char* begin, const char* end)
 }  // namespace
 
 
-// The walk steps over the byte after every marked byte. Rather than walking byte by byte, memchr
-// finds the next occurrence q of the byte, and q counts only if the walk would stand on it. That
-// is decided by the marked bytes directly before q: the byte after an unmarked byte is always a
-// place where the walk stands (the unmarked byte was either stood on, or was the second byte of a
-// pair), and so is the start; from there the walk stands on every other byte of a run of marked
-// bytes. So q is stood on exactly when an even number of marked bytes directly precedes it, back
-// to the last unmarked byte or the start. If not, q is the second byte of a pair and the walk
-// stands on q + 1, where the search goes on.
+// The walk steps over the byte after every marked byte. Eight bytes at a time are first tested
+// as a whole: when none of them is the byte sought and none is from 0x80 up (so none is marked),
+// the walk would step through all eight one by one without stopping, and they are passed at once;
+// when none is from 0x80 up but one is the byte sought, the first such byte is the walk's stop.
+// Any other group of eight is walked byte by byte. So the result is exactly the walk's.
 const char* FindByte(const char* position, const char* end, char byte) {
-    const char* start = position;
-    while (start < end) {
-        const char* q = static_cast<const char*>(std::memchr(start, static_cast<unsigned char>(byte),
-                                                             static_cast<size_t>(end - start)));
-        if (!q) return end;
-        const char* run = q;
-        while (run > start && (ClassOf(run - 1) & ClassLead)) --run;
-        if (((q - run) & 1) == 0) return q;
-        start = q + 1;
+    const uint64_t ones = 0x0101010101010101ull;
+    const uint64_t highs = 0x8080808080808080ull;
+    const uint64_t pattern = ones * static_cast<unsigned char>(byte);
+    const char* p = position;
+    while (end - p >= 8) {
+        uint64_t word;
+        std::memcpy(&word, p, 8);
+        const uint64_t x = word ^ pattern;
+        const uint64_t hasByte = (x - ones) & ~x & highs;  // nonzero when one of the eight is the byte
+        if ((word & highs) == 0) {
+            if (hasByte == 0) {
+                p += 8;
+                continue;
+            }
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+            // Unmarked bytes only: the first of them that is the byte is where the walk stops,
+            // and the lowest flag of hasByte marks exactly that one.
+            return p + (__builtin_ctzll(hasByte) >> 3);
+#endif
+        }
+        const char* groupEnd = p + 8;
+        while (p < groupEnd) {
+            if (*p == byte) return p;
+            if (ClassOf(p) & ClassLead) {
+                if (end - p <= 2) return end;
+                p += 2;
+            } else {
+                ++p;
+            }
+        }
+    }
+    while (p < end) {
+        if (*p == byte) return p;
+        if (ClassOf(p) & ClassLead) {
+            if (end - p <= 2) return end;
+            p += 2;
+        } else {
+            ++p;
+        }
     }
     return end;
 }

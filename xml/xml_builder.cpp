@@ -19,17 +19,15 @@ XmlNode* Current(void* builder) {
 void BuildStartTag(void* builder, const char* name, int nameLength) {
     XmlNode* current = Current(builder);
     if (!current) return;
-    const std::string childName(name, static_cast<size_t>(nameLength));
-    XmlNode* child = current->AddChild(childName.c_str());
+    XmlNode* child = current->AddChild(name, static_cast<size_t>(nameLength));
     if (child) static_cast<XmlBuilder*>(builder)->stack.push_back(child);
 }
 
 void BuildAttribute(void* builder, const char* name, int nameLength, const char* value, int valueLength) {
     XmlNode* current = Current(builder);
     if (!current) return;
-    const std::string attributeName(name, static_cast<size_t>(nameLength));
-    const std::string decoded = DecodeEntities(value, static_cast<unsigned>(valueLength));
-    current->SetAttribute(attributeName.c_str(), decoded.c_str());
+    current->SetAttribute(name, static_cast<size_t>(nameLength),
+                          DecodeEntities(value, static_cast<unsigned>(valueLength)));
 }
 
 void BuildEndTag(void* builder, const char* name, int nameLength) {
@@ -45,8 +43,7 @@ void BuildEndTag(void* builder, const char* name, int nameLength) {
 void BuildText(void* builder, const char* text, int textLength) {
     XmlNode* current = Current(builder);
     if (!current) return;
-    const std::string decoded = DecodeEntities(text, static_cast<unsigned>(textLength));
-    current->SetText(decoded.c_str(), static_cast<unsigned>(-1));
+    current->SetText(DecodeEntities(text, static_cast<unsigned>(textLength)));
 }
 
 XmlHandlers MakeBuilderHandlers(XmlBuilder* builder) {
@@ -59,27 +56,56 @@ XmlHandlers MakeBuilderHandlers(XmlBuilder* builder) {
     return handlers;
 }
 
-// Bytes that are neither an ampersand nor from 0x80 up are copied in runs. Lead bytes of every
-// ANSI code page lie from 0x81 up, so IsDBCSLeadByte is asked only about bytes from 0x80 up.
+namespace {
+
+// Bytes that the decoder copies as they are, without a second look: all but the ampersand, the
+// NUL and the bytes from 0x80 up. Lead bytes of every ANSI code page lie from 0x81 up, so
+// IsDBCSLeadByte is asked only about bytes from 0x80 up.
+struct PlainBytes {
+    bool plain[256];
+};
+
+constexpr PlainBytes MakePlainBytes() {
+    PlainBytes t{};
+    for (unsigned b = 0; b < 256; ++b) t.plain[b] = b != '&' && b != 0 && b < 0x80;
+    return t;
+}
+
+constexpr PlainBytes Plain = MakePlainBytes();
+
+inline bool IsPlain(char c) { return Plain.plain[static_cast<unsigned char>(c)]; }
+
+}  // namespace
+
 // After an ampersand the next two bytes choose the character and a fixed advance (the rest of the
 // reference, semicolon included, is passed over unseen); an ampersand that no row matches is kept
 // as it is and decoding goes on with the byte after it, so "AT&T" and "&#65;" come through whole.
 // A lead byte that is the last byte is copied alone.
 std::string DecodeEntities(const char* text, unsigned length) {
+    // Most values and texts hold nothing to decode: they are copied whole.
+    size_t i = 0;
+    if (length == static_cast<unsigned>(-1)) {
+        while (IsPlain(text[i])) ++i;
+        if (text[i] == '\0') return std::string(text, i);
+    } else {
+        while (i < length && IsPlain(text[i])) ++i;
+        if (i == length) return std::string(text, i);
+    }
+
     size_t n;
     if (length == static_cast<unsigned>(-1)) {
-        n = std::strlen(text);
+        n = i + std::strlen(text + i);
     } else {
-        const void* nul = std::memchr(text, '\0', length);
+        const void* nul = std::memchr(text + i, '\0', length - i);
         n = nul ? static_cast<size_t>(static_cast<const char*>(nul) - text) : length;
     }
 
     std::string out;
     out.reserve(n);
-    size_t i = 0;
+    out.append(text, i);
     while (i < n) {
         size_t run = i;
-        while (run < n && text[run] != '&' && static_cast<unsigned char>(text[run]) < 0x80) ++run;
+        while (run < n && IsPlain(text[run])) ++run;
         out.append(text + i, run - i);
         i = run;
         if (i >= n) break;

@@ -8,6 +8,12 @@ namespace {
 
 const char EmptyString[] = "";
 
+// The length of a name as a NUL-terminated string would have it: up to its first NUL.
+size_t NameLength(const char* name, size_t length) {
+    const void* nul = std::memchr(name, '\0', length);
+    return nul ? static_cast<size_t>(static_cast<const char*>(nul) - name) : length;
+}
+
 }  // namespace
 
 XmlNode::XmlNode() = default;
@@ -51,7 +57,23 @@ XmlNode* XmlNode::AddChild(const char* name) {
     return child;
 }
 
+XmlNode* XmlNode::AddChild(const char* name, size_t nameLength) {
+    XmlNode* child = new (std::nothrow) XmlNode(name, NameLength(name, nameLength));
+    if (!child) return nullptr;
+    children_.push_back(child);
+    return child;
+}
+
 void XmlNode::SetAttribute(const char* name, const char* value) { attributes_[name] = value; }
+
+void XmlNode::SetAttribute(const char* name, size_t nameLength, std::string&& value) {
+    std::string key(name, NameLength(name, nameLength));
+    auto it = attributes_.lower_bound(key);
+    if (it != attributes_.end() && it->first == key)
+        it->second = std::move(value);
+    else
+        attributes_.emplace_hint(it, std::move(key), std::move(value));
+}
 
 void XmlNode::SetText(const char* text, unsigned length) {
     if (length == static_cast<unsigned>(-1))

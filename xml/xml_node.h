@@ -4,6 +4,7 @@
 
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 class XmlChildCursor;
@@ -25,6 +26,13 @@ public:
     // Replaces the text by the first length bytes of text; length -1 means up to the NUL.
     void SetText(const char* text, unsigned length);
 
+    // The same three for the builder, which holds names as pointer/length pairs and values and
+    // texts as strings of its own: nothing is copied twice. A name ends at its first NUL, as the
+    // NUL-terminated forms read it; value and text hold no NUL (the decoder stops at one).
+    XmlNode* AddChild(const char* name, size_t nameLength);
+    void SetAttribute(const char* name, size_t nameLength, std::string&& value);
+    void SetText(std::string&& text) { text_ = std::move(text); }
+
     const std::string& GetName() const { return name_; }
     const char* GetText() const { return text_.c_str(); }
     XmlNode* FindChild(const char* name) const;
@@ -37,6 +45,8 @@ public:
     const std::map<std::string, std::string>& Attributes() const { return attributes_; }
 
 private:
+    XmlNode(const char* name, size_t nameLength) : name_(name, nameLength) {}
+
     std::string name_;
     std::string text_;
     std::vector<XmlNode*> children_;

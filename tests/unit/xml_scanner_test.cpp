@@ -334,16 +334,21 @@ const char* WalkToByte(const char* p, const char* end, char byte) {
 }
 
 TEST(MarkupSearches, FindByteAgreesWithTheByteWalk) {
-    const char alphabet[] = {'<', '>', 'a', ' ', '\x81', '\x9F', '\xE0', '\xFC', '\xA0', '\x80'};
+    // Mostly plain bytes (long runs that are passed eight at a time), and a mix with many marked
+    // and other high bytes (runs that are walked byte by byte).
+    const std::string plain = "<>a   bcdefgh=\"'";
+    const std::string mixed = std::string("<>a ") + "\x81\x9F\xE0\xFC\xA0\x80\xFD";
     std::mt19937 random(20240613);
-    for (int round = 0; round < 20000; ++round) {
-        const size_t length = random() % 24;
+    for (int round = 0; round < 40000; ++round) {
+        const std::string& alphabet = (round % 3 == 0) ? mixed : plain;
+        const size_t length = random() % 41;
         std::string bytes;
-        for (size_t i = 0; i < length; ++i) bytes += alphabet[random() % sizeof alphabet];
+        for (size_t i = 0; i < length; ++i) bytes += alphabet[random() % alphabet.size()];
+        if (round % 5 == 0 && length > 0) bytes[random() % length] = '\x81';  // one marked byte among plain ones
         const char* b = bytes.data();
         const char* e = b + bytes.size();
         const size_t from = length ? random() % (length + 1) : 0;
-        for (char target : {'<', '>', '\x81'}) {
+        for (char target : {'<', '>', '\'', '\x81'}) {
             ASSERT_EQ(FindByte(b + from, e, target) - b, WalkToByte(b + from, e, target) - b)
                 << Show(b, (int)length) << " from " << from << " for " << Show(&target, 1);
         }
