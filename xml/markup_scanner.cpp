@@ -94,7 +94,6 @@ void ReportText(const XmlHandlers* handlers, const char* begin, const char* end)
 
 }  // namespace
 
-
 // The walk steps over the byte after every marked byte. Eight bytes at a time are first tested
 // as a whole: when none of them is the byte sought and none is from 0x80 up (so none is marked),
 // the walk would step through all eight one by one without stopping, and they are passed at once;

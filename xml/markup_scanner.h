@@ -28,6 +28,8 @@ enum {
 
 // Scans [begin, end): -1 when the whole range was scanned (also when empty), -2 when it stopped at
 // an incomplete tag after the first byte, 0 when the range begins with an incomplete tag.
+// A text run at the end of the range stops before an ampersand that no semicolon follows; the
+// scan then ends there with -2 (wherever that ampersand stands) and reports nothing from it on.
 // *next receives where scanning stopped (not written for an empty range).
 int ScanMarkup(const XmlHandlers* handlers, const char* begin, const char* end, const char** next);
 
