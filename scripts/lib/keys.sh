@@ -33,16 +33,17 @@ declare -A KB_CHAR_VK=(
 )
 
 # kb_key_split SPEC: sets KB_KEY_MODS (xdotool modifier names joined by +, may be empty),
-# KB_KEY_LABEL (the key as a user reads it, e.g. "Ctrl+F"), KB_KEY_KEYSYM and KB_KEY_VK (hex).
+# KB_KEY_LABEL (the key as a user reads it, e.g. "Ctrl+F"), KB_KEY_KEYSYM, KB_KEY_VK (hex) and
+# KB_KEY_CODE, the KeyCode that the module makes of SPEC (hex, e.g. 0x0246).
 # Returns 1, with a message on standard error, for a key part this table does not know.
 kb_key_split() {
-    local spec=$1 mods="" label=""
+    local spec=$1 mods="" label="" bits=0
     while [ ${#spec} -gt 2 ] && [ "${spec:1:1}" = "-" ] && [[ "${spec:0:1}" == [CMSW] ]]; do
         case "${spec:0:1}" in
-            C) mods+="ctrl+"; label+="Ctrl+" ;;
-            M) mods+="alt+"; label+="Alt+" ;;
-            S) mods+="shift+"; label+="Shift+" ;;
-            W) mods+="super+"; label+="Win+" ;;
+            C) mods+="ctrl+"; label+="Ctrl+"; bits=$((bits | 0x200)) ;;
+            M) mods+="alt+"; label+="Alt+"; bits=$((bits | 0x400)) ;;
+            S) mods+="shift+"; label+="Shift+"; bits=$((bits | 0x100)) ;;
+            W) mods+="super+"; label+="Win+"; bits=$((bits | 0x800)) ;;
         esac
         spec=${spec:2}
     done
@@ -69,6 +70,7 @@ kb_key_split() {
     fi
     KB_KEY_MODS=${mods%+}
     KB_KEY_LABEL=$label
+    KB_KEY_CODE=$(printf '0x%04X' $((bits | KB_KEY_VK)))
 }
 
 # kb_key_xdotool SPEC: the key as xdotool key takes it ("C-f" gives "ctrl+f").
@@ -79,4 +81,43 @@ kb_key_xdotool() {
     else
         echo "$KB_KEY_KEYSYM"
     fi
+}
+
+# kb_code_split CODE: a KeyCode (0x0246) back in the notation. Sets KB_CODE_SPEC ("C-f"; a letter
+# in lower case, modifiers in the order C- M- S- W-; "vk0xNN" for a key this table does not name)
+# and KB_CODE_DOWNS, the key-downs that replaying the code gives, in order (Alt, Ctrl, Shift and
+# the Windows key for its modifier bits, then the main key), as hex codes separated by spaces.
+kb_code_split() {
+    local code=$(($1)) spec="" downs=""
+    (( code & 0x200 )) && spec+="C-"
+    (( code & 0x400 )) && spec+="M-"
+    (( code & 0x100 )) && spec+="S-"
+    (( code & 0x800 )) && spec+="W-"
+    (( code & 0x400 )) && downs+=" 0x12"
+    (( code & 0x200 )) && downs+=" 0x11"
+    (( code & 0x100 )) && downs+=" 0x10"
+    (( code & 0x800 )) && downs+=" 0x5B"
+    local vk=$((code & 0xFF)) hex name ch
+    hex=$(printf '0x%02X' "$vk")
+    if [ "$vk" -ne 0 ]; then
+        downs+=" $hex"
+        if (( vk >= 0x41 && vk <= 0x5A )); then
+            spec+=$(printf "\\x$(printf '%02x' $((vk + 0x20)))")
+        elif (( vk >= 0x30 && vk <= 0x39 )); then
+            spec+=$((vk - 0x30))
+        else
+            local found=""
+            for name in "${!KB_NAME_VK[@]}"; do
+                [ "${KB_NAME_VK[$name]}" = "$hex" ] && found=$name && break
+            done
+            if [ -z "$found" ]; then
+                for ch in "${!KB_CHAR_VK[@]}"; do
+                    [ "${KB_CHAR_VK[$ch]}" = "$hex" ] && found=$ch && break
+                done
+            fi
+            spec+=${found:-vk$hex}
+        fi
+    fi
+    KB_CODE_SPEC=$spec
+    KB_CODE_DOWNS=${downs# }
 }

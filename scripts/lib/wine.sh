@@ -88,6 +88,9 @@ kb_wine_stop() {
 # kb_xvfb_start: starts a virtual X server on a display that no one uses (Xvfb picks it and
 # tells us) and exports DISPLAY once it answers.
 kb_xvfb_start() {
+    if [ -n "$KB_XVFB_PID" ] && kb_alive "$KB_XVFB_PID"; then
+        return 0  # ours is running already
+    fi
     local fdfile
     fdfile=$(mktemp)
     Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$fdfile" >/dev/null 2>&1 &

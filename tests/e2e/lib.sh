@@ -73,8 +73,8 @@ e2e_session_wine() {
     kb_end_pid "$pid"
 }
 
-# e2e_begin: what every test script calls first.
-e2e_begin() {
+# e2e_check_programs: the programs and the module are built; exits with a message when not.
+e2e_check_programs() {
     local exe
     for exe in "$E2E_APP_EXE" "$E2E_HOST_EXE" keybind.dll; do
         if [ ! -f "$(e2e_exe "$exe")" ]; then
@@ -82,6 +82,11 @@ e2e_begin() {
             exit 1
         fi
     done
+}
+
+# e2e_begin: what every test script calls first.
+e2e_begin() {
+    e2e_check_programs
     if [ -z "${KB_E2E_SHARED:-}" ]; then
         trap kb_cleanup EXIT
         e2e_session_start || exit 1
@@ -322,13 +327,20 @@ e2e_marks() {
 }
 
 # e2e_press ID SPEC EXPECT: presses the key SPEC (binding-file notation, e.g. C-f, S-END, z),
-# waits until the program has taken its key-down (the hook has run by then), presses the marker
-# and, once the program has taken that, checks its fields against EXPECT: space-separated
-# FIELD=VALUE items as test_app prints them ("sel=1,1 ctrl=0"), with text=... last; it runs to
-# the end of the line and may hold spaces.
+# waits until the program has handled it (e2e_press_only) and checks its fields against EXPECT:
+# space-separated FIELD=VALUE items as test_app prints them ("sel=1,1 ctrl=0"), with text=...
+# last; it runs to the end of the line and may hold spaces.
 e2e_press() {
+    e2e_press_only "$1" "$2" && e2e_check_fields "$1" "after $2" "$3"
+}
+
+# e2e_press_only ID SPEC: presses the key SPEC, waits until the program has taken its key-down
+# (the hook has run by then), presses the marker and waits until the program has taken that.
+# Afterwards E2E_PRESS_DOWNS holds the key-downs the program took after the key's own, up to the
+# marker: those that the press set off (hex codes, space-separated), and e2e_last_mark its fields.
+e2e_press_only() {
     e2e_ok || return 1
-    local id=$1 spec=$2 expect=$3
+    local id=$1 spec=$2
     local log=${E2E_APP_LOG[$id]}
     local keys vk
     keys=$(kb_key_xdotool "$spec") || { e2e_fail "no key for '$spec'"; return 1; }
@@ -341,7 +353,16 @@ e2e_press() {
     kb_poll "$E2E_TIMEOUT" e2e_lines_after "$log" "$lines" "down $vk" ||
         { e2e_fail "program $id never took the key-down of $spec ($vk)"; return 1; }
     e2e_marker "$id" "$marks" || return 1
-    e2e_check_fields "$id" "after $spec" "$expect"
+    E2E_PRESS_DOWNS=$(tail -n +"$((lines + 1))" "$log" |
+        awk -v vk="$vk" '/^mark / { exit } /^down / { if (seen) print $2; if ($2 == vk) seen = 1 }' |
+        sed '$d' | paste -sd' ')
+}
+
+# e2e_last_mark ID: the fields of the program's last marker line.
+e2e_last_mark() {
+    local line
+    line=$(grep '^mark ' "${E2E_APP_LOG[$1]}" | tail -n1)
+    echo "${line#mark * }"
 }
 
 # e2e_marker ID MARKS: presses the marker key and waits for the program's next marker line.
@@ -357,7 +378,7 @@ e2e_marker() {
 e2e_check_fields() {
     local id=$1 when=$2 expect=$3
     local line fields text want_text="" item
-    line=$(grep '^mark ' "${E2E_APP_LOG[$id]}" | tail -n1)
+    line="mark - $(e2e_last_mark "$id")"
     fields=${line#mark * }
     fields=${fields%% text=*}
     text=${line#* text=}
