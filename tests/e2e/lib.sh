@@ -34,8 +34,8 @@ E2E_BIN=${KB_E2E_BIN:-$E2E_ROOT/build/win32/bin}
 E2E_WORK=${KB_E2E_WORK:-$E2E_ROOT/build/e2e}
 E2E_PREFIX=${KB_E2E_PREFIX:-$E2E_ROOT/build/wineprefix-e2e}
 E2E_TIMEOUT=10
-# The marker key: in Xvfb's default key map, bound in no test's binding file, and the same key
-# with Ctrl held (Pause becomes Cancel, Scroll Lock arrives twice).
+# The marker key: in Xvfb's default key map, bound in no test's binding file, arriving once per
+# press and as itself also while Ctrl is held (Scroll Lock arrives twice, Ctrl+Pause as Cancel).
 E2E_MARKER=F12
 E2E_APP_EXE=${E2E_APP_EXE:-test_app.exe}
 E2E_HOST_EXE=${E2E_HOST_EXE:-test_host.exe}
