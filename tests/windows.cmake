@@ -48,3 +48,9 @@ add_executable(test_host ${CMAKE_CURRENT_SOURCE_DIR}/e2e/test_host.cpp)
 target_link_libraries(test_host PRIVATE user32 kernel32)
 add_executable(test_app ${CMAKE_CURRENT_SOURCE_DIR}/e2e/test_app.cpp)
 target_link_libraries(test_app PRIVATE user32 kernel32)
+# The 64-bit flavour names them test_host64.exe and test_app64.exe, as the module is keybind64.dll,
+# so that a test can run programs of both bitnesses side by side.
+if(CMAKE_SIZEOF_VOID_P EQUAL 8)
+  set_target_properties(test_host PROPERTIES OUTPUT_NAME test_host64)
+  set_target_properties(test_app PROPERTIES OUTPUT_NAME test_app64)
+endif()

@@ -1,0 +1,155 @@
+#!/usr/bin/env bash
+# 64-bit programs: keybind64.dll, loaded by a 64-bit host, remaps a 64-bit test program inside
+# that program. With the hooks of both modules installed, a 32-bit and a 64-bit program side by
+# side: the program of the newer hook's bitness is remapped exactly once per press, and no program
+# is ever remapped twice or loads more than one module (both modules read the same kbkey.xml
+# beside them, so a second module would show as a second debug line). Under Wine the program of
+# the other bitness is not reached at all: Wine calls the newest hook first in every process,
+# cannot load a module of the other bitness, and ends the chain there.
+#
+# The 64-bit programs come from build/win64/bin unless KB_E2E_BIN64 names another folder.
+source "$(dirname "$0")/lib.sh"
+
+E2E_BIN64=${KB_E2E_BIN64:-$E2E_ROOT/build/win64/bin}
+for exe in keybind64.dll test_host64.exe test_app64.exe; do
+    if [ ! -f "$E2E_BIN64/$exe" ]; then
+        echo "e2e: $E2E_BIN64/$exe is missing (scripts/build win64)" >&2
+        exit 1
+    fi
+done
+APP64=$E2E_BIN64/test_app64.exe
+HOST64=$E2E_BIN64/test_host64.exe
+
+e2e_begin
+
+# win64_case NAME: a case whose folder holds keybind64.dll beside keybind.dll.
+win64_case() {
+    e2e_case "$1"
+    cp "$E2E_BIN64/keybind64.dll" "$E2E_CASE_DIR/"
+    WIN64_HOST_PID=""
+}
+
+# win64_second_host_start HOST MODULE: a second host (test_host64.exe or the 32-bit test_host.exe)
+# holds the hook of the case's copy of MODULE beside the case's first host (e2e_host_start); waits
+# until it says that the hook is installed.
+win64_second_host_start() {
+    e2e_ok || return 1
+    WIN64_HOST_LOG=$E2E_CASE_DIR/host2.out
+    WIN64_HOST_EVENT="kbtest-stop2-$E2E_CASE-$$"
+    WINEDEBUG=$E2E_WINEDEBUG kb_start "$WIN64_HOST_LOG" "$E2E_CASE_DIR/host2.err" \
+        wine "$1" "$(kb_winpath "$E2E_CASE_DIR/$2")" "$WIN64_HOST_EVENT"
+    WIN64_HOST_PID=$KB_LAST_PID
+    E2E_CASE_PIDS+=("$WIN64_HOST_PID")
+    kb_poll "$E2E_TIMEOUT" eval "grep -qx installed '$WIN64_HOST_LOG' || ! kb_alive $WIN64_HOST_PID"
+    grep -qx installed "$WIN64_HOST_LOG" ||
+        e2e_fail "the second host did not install the hook of $2: $(tail -n 3 "$E2E_CASE_DIR/host2.err")"
+}
+
+# win64_end: stops the second host the proper way, then ends the case (e2e_end stops the first).
+# A hook that could not be removed would outlive its host under Wine: Wine is then started afresh.
+win64_end() {
+    local clean=1
+    if [ -n "$WIN64_HOST_PID" ] && kb_alive "$WIN64_HOST_PID"; then
+        if WINEDEBUG=-all wine "$HOST64" --stop "$WIN64_HOST_EVENT" >/dev/null 2>"$E2E_CASE_DIR/stop2.err" &&
+            kb_poll "$E2E_TIMEOUT" eval "! kb_alive $WIN64_HOST_PID" &&
+            grep -qx removed "$WIN64_HOST_LOG"; then
+            :
+        else
+            clean=0
+            e2e_fail "the second host did not remove its hook and end after --stop"
+        fi
+    fi
+    e2e_end
+    if [ "$clean" = 0 ]; then
+        echo "  (the second host did not stop cleanly: restarting Wine for the next case)"
+        kb_wine_stop
+        e2e_session_wine || exit 1
+    fi
+}
+
+# win64_press_once ID SPEC EXPECT: e2e_press, and the press set off exactly one RIGHT (the bound
+# key): one module acted on it, once.
+win64_press_once() {
+    e2e_press "$1" "$2" "$3" || return 1
+    [ "$E2E_PRESS_DOWNS" = 0x27 ] ||
+        e2e_fail "program $1: one press of $2 set off [${E2E_PRESS_DOWNS}]; expected one RIGHT (0x27)"
+}
+
+# win64_press_at_most_once ID SPEC: the press set off one RIGHT or nothing, never more. For the
+# program whose bitness is not that of the newest hook: Wine calls the newest hook first in every
+# process, cannot load a module of the other bitness, and ends the chain there, so the older hook
+# is not reached (Windows instead calls such a hook in its host, which passes it on).
+win64_press_at_most_once() {
+    e2e_press_only "$1" "$2" || return 1
+    case "$E2E_PRESS_DOWNS" in
+        0x27) ;;
+        "") echo "  note: program $1 not remapped: Wine ended the chain at the newer hook of the other bitness" ;;
+        *) e2e_fail "program $1: one press of $2 set off [${E2E_PRESS_DOWNS}]; expected one RIGHT or nothing" ;;
+    esac
+}
+
+# win64_debug_lines_at_most_one ID: the program wrote the module's debug line once or not at all
+# (a module that attached twice, or both modules, would write it twice).
+win64_debug_lines_at_most_one() {
+    e2e_ok || return 1
+    local err=${E2E_APP_LOG[$1]%.out}.err
+    local count
+    count=$(e2e_debug_lines "$err" | wc -l)
+    [ "$count" -le 1 ] || e2e_fail "program $1 wrote the debug line $count times; expected at most once"
+}
+
+BINDINGS='<keybind>
+  <mode cls="Edit" topcls="KbTestApp">
+    <command type="keyseq" trigger="C-f">RIGHT</command>
+    <command type="keyseq" trigger="C-l">HOME S-END</command>
+  </mode>
+</keybind>'
+
+win64_case 64-bit-program-is-remapped-through-keybind64
+e2e_bindings <<<"$BINDINGS"
+E2E_APP_EXE=$APP64 e2e_app_start A --text "hello world" --caret 0
+E2E_HOST_EXE=$HOST64 e2e_host_start keybind64.dll
+e2e_expect_debug_line host
+e2e_focus A
+win64_press_once A C-f "sel=1,1 text=hello world"
+win64_press_once A C-f "sel=2,2 text=hello world"
+e2e_press A C-l "sel=0,11 shift=0 ctrl=0 alt=0 text=hello world"
+e2e_press A z "sel=1,1 text=z"
+e2e_expect_debug_line A
+win64_end
+
+# both_hooks_case BEHAVIOUR FIRST: a 32-bit program A and a 64-bit program B; the hook of the
+# FIRST bitness (32 or 64) is installed, then that of the other. The program of the newer hook's
+# bitness is remapped exactly once per press; the other never more than once.
+both_hooks_case() {
+    local first=$2 newer older
+    win64_case "$1"
+    e2e_bindings <<<"$BINDINGS"
+    e2e_app_start A --text hello
+    E2E_APP_EXE=$APP64 e2e_app_start B --text world
+    if [ "$first" = 32 ]; then
+        e2e_host_start keybind.dll
+        win64_second_host_start "$HOST64" keybind64.dll
+        newer=B older=A
+    else
+        E2E_HOST_EXE=$HOST64 e2e_host_start keybind64.dll
+        win64_second_host_start "$(e2e_exe "$E2E_HOST_EXE")" keybind.dll
+        newer=A older=B
+    fi
+    e2e_focus "$newer"
+    win64_press_once "$newer" C-f "sel=1,1"
+    e2e_focus "$older"
+    win64_press_at_most_once "$older" C-f
+    e2e_focus "$newer"
+    win64_press_once "$newer" C-f "sel=2,2"
+    e2e_press "$newer" z "sel=3,3"
+    e2e_expect_debug_line "$newer"
+    win64_debug_lines_at_most_one "$older"
+    win64_end
+}
+
+#              behaviour                                                  first
+both_hooks_case with-64-bit-hook-newer-64-bit-program-is-remapped-once     32
+both_hooks_case with-32-bit-hook-newer-32-bit-program-is-remapped-once     64
+
+e2e_finish
