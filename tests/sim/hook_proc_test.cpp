@@ -262,6 +262,26 @@ TEST_F(MarshalledCalls, HostActsInItsOwnWindows) {
     EXPECT_EQ(sim::Describe(sim::KeyEvents()), sim::Describe({Up(Ctrl), Down(Right), Up(Right)}));
 }
 
+// A process whose install failed is no host: a hook installed elsewhere runs here in-process.
+TEST_F(MarshalledCalls, FailedInstallLeavesTheProcessActingAsUsual) {
+    sim::FailSetHook(true);
+    ASSERT_EQ(Keybind_SetHook(), 0);
+    sim::FailSetHook(false);
+    FocusEditOf(200);
+    Keybind_HookProc(0, 0x46, KeyDownFlags);
+    EXPECT_EQ(sim::KeyEvents().size(), 3u);
+}
+
+// Without a foreground window the host cannot tell whose key it is, and a key of another process
+// would be read with the host's own focus window: it is passed on without acting.
+TEST_F(MarshalledCalls, HostWithoutForegroundWindowPassesOn) {
+    ASSERT_EQ(Keybind_SetHook(), 1);
+    sim::SetFocusWindow(sim::AddWindow("Edit", sim::AddWindow("Frame", nullptr, 100), 100));
+    sim::SetForegroundWindow(nullptr);
+    Keybind_HookProc(0, 0x46, KeyDownFlags);
+    EXPECT_TRUE(sim::KeyEvents().empty());
+}
+
 TEST_F(MarshalledCalls, OtherProcessesActAsUsual) {
     FocusEditOf(100);  // this process did not install the hook; its foreground is its own
     Keybind_HookProc(0, 0x46, KeyDownFlags);
