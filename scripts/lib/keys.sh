@@ -102,7 +102,7 @@ kb_code_split() {
     if [ "$vk" -ne 0 ]; then
         downs+=" $hex"
         if (( vk >= 0x41 && vk <= 0x5A )); then
-            spec+=$(printf "\\x$(printf '%02x' $((vk + 0x20)))")
+            spec+=$(printf '%b' "\\x$(printf '%02x' $((vk + 0x20)))")
         elif (( vk >= 0x30 && vk <= 0x39 )); then
             spec+=$((vk - 0x30))
         else

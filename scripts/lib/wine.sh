@@ -45,6 +45,20 @@ kb_wine_env() {
     export WINEDLLOVERRIDES="mscoree,mshtml="
 }
 
+# kb_lock_prefix PREFIX: makes this script the prefix's only user until it exits, waiting (at
+# most 10 minutes) while another run holds it. Two runs on one prefix share its wineserver: the
+# hooks of one would reach the other's programs, and the one's wineserver -k would end the other.
+kb_lock_prefix() {
+    local lock
+    lock=$(realpath -m "$1").lock
+    mkdir -p "$(dirname "$lock")"
+    exec {KB_LOCK_FD}>"$lock"
+    if ! flock -n "$KB_LOCK_FD"; then
+        echo "another run is using the Wine prefix $1; waiting for it (set its own prefix to run beside it)"
+        flock -w 600 "$KB_LOCK_FD" || { echo "the Wine prefix $1 stayed in use for 10 minutes" >&2; return 1; }
+    fi
+}
+
 # kb_wine_prefix PREFIX: sets the environment (kb_wine_env) and makes sure the prefix exists and
 # is complete; a fresh one takes some seconds. A prefix left half-made by an interrupted run is
 # made again.
@@ -100,7 +114,8 @@ kb_xvfb_start() {
         rm -f "$fdfile"
         return 1
     fi
-    export DISPLAY=":$(head -n1 "$fdfile")"
+    DISPLAY=":$(head -n1 "$fdfile")"
+    export DISPLAY
     rm -f "$fdfile"
     if ! kb_poll 10 xdpyinfo >/dev/null 2>&1; then
         echo "Xvfb on $DISPLAY does not answer" >&2

@@ -19,7 +19,8 @@
 # a poll with the bound E2E_TIMEOUT.
 #
 # Run alone, a script starts its own X server and uses the prefix build/wineprefix-e2e; under
-# tests/e2e/run it shares the run's (KB_E2E_SHARED=1). Settings from the environment:
+# tests/e2e/run it shares the run's (KB_E2E_SHARED=1). One run at a time uses a prefix (a second
+# waits); to run beside another, give it its own prefix and folder. Settings from the environment:
 #   KB_E2E_BIN     folder of test_host.exe, test_app.exe and keybind.dll (build/win32/bin)
 #   KB_E2E_WORK    folder for the cases' folders (build/e2e)
 #   KB_E2E_PREFIX  the Wine prefix (build/wineprefix-e2e)
@@ -51,6 +52,7 @@ E2E_FAILED=0
 # first program, so that Wine's own background processes (which inherit the standard error and
 # the debug settings of the process that started them) are not started by a case.
 e2e_session_start() {
+    kb_lock_prefix "$E2E_PREFIX" || return 1
     kb_xvfb_start || return 1
     kb_wine_env "$E2E_PREFIX"
     kb_wine_stop  # a wineserver of this prefix left from an earlier run knows no X server
