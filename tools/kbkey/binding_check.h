@@ -1,0 +1,42 @@
+// Checking a binding file: it is read exactly as the module reads kbkey.xml (the same file
+// loading, the same scanner and builder, the same walk from document to binding table), and
+// whatever in it will not do what it seems to say is reported with the line and column where it
+// starts. Shared by kbkey check and kbhost, which checks the file before it installs the hook.
+#pragma once
+
+#include "bindings/binding_table.h"
+
+#include <string>
+#include <vector>
+
+enum class CheckSeverity { Error, Warning };
+
+// One finding. line and column count from 1, the column in bytes; both are 0 for a finding
+// about the file as a whole (it cannot be opened, it is empty).
+struct CheckDiagnostic {
+    int line;
+    int column;
+    CheckSeverity severity;
+    std::string message;
+};
+
+// What a check found.
+struct BindingCheck {
+    bool read = false;      // false: the module reads nothing from the file (missing, empty, refused)
+    bool feedback = false;  // a binding's keys press its own trigger again, directly or through others
+    std::vector<CheckDiagnostic> diagnostics;  // by position; findings about the whole file first
+    BindingModeList table;                     // the binding table the module builds from the file
+};
+
+// Reads path as the module reads its binding file and checks it. Fills KeyNameTable.
+BindingCheck CheckBindingFile(const char* path);
+
+// The same for bytes in memory, taken as a file's whole content (a file is never empty, so
+// begin < end). Fills KeyNameTable.
+BindingCheck CheckBindingDocument(const char* begin, const char* end);
+
+// "PATH:LINE:COLUMN: error: MESSAGE", or "PATH: warning: MESSAGE" for the whole file.
+std::string FormatDiagnostic(const std::string& path, const CheckDiagnostic& diagnostic);
+
+// How many of the diagnostics have the given severity.
+int CountDiagnostics(const BindingCheck& check, CheckSeverity severity);

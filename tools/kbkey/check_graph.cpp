@@ -1,0 +1,236 @@
+// The checks that look at the binding table as a whole: modes that an earlier mode hides, and
+// bindings whose keys set off their own trigger again.
+#include "tools/kbkey/check_parts.h"
+
+#include "tools/kbkey/commands.h"
+
+#include <algorithm>
+#include <deque>
+#include <unordered_map>
+
+namespace {
+
+const char* const FilterNames[3] = {"cls", "parentcls", "topcls"};
+
+const char* Filter(const BindingMode& mode, int field) {
+    return field == 0 ? mode.filters.cls : field == 1 ? mode.filters.parentcls : mode.filters.topcls;
+}
+
+// Which of the three filters are set, as bits 1 cls, 2 parentcls, 4 topcls.
+unsigned FilterMask(const BindingMode& mode) {
+    unsigned mask = 0;
+    for (int field = 0; field < 3; ++field)
+        if (Filter(mode, field)[0] != '\0') mask |= 1u << field;
+    return mask;
+}
+
+// The filters of mode that mask selects, as one key: the mask, then each value and a NUL.
+std::string FilterKey(const BindingMode& mode, unsigned mask) {
+    std::string key(1, static_cast<char>('0' + mask));
+    for (int field = 0; field < 3; ++field)
+        if (mask & (1u << field)) {
+            key += Filter(mode, field);
+            key += '\0';
+        }
+    return key;
+}
+
+std::string FiltersText(const BindingMode& mode, unsigned mask) {
+    std::string text;
+    for (int field = 0; field < 3; ++field)
+        if (mask & (1u << field)) {
+            if (!text.empty()) text += ' ';
+            text += std::string(FilterNames[field]) + "=" + Quote(Filter(mode, field));
+        }
+    return text;
+}
+
+}  // namespace
+
+// An earlier mode accepts every window that a later one accepts exactly when each filter it sets
+// is set to the same name in the later one: for a filter that the later mode leaves empty there
+// are class names that no earlier filter names. So the earlier modes that hide a mode are found
+// by looking up, for each subset of its own filters, the first mode that sets exactly those.
+void CheckModeOrder(const BindingModeList& table, const std::vector<CheckedMode>& modes, const LineMap& lines,
+                    Findings& findings) {
+    std::unordered_map<std::string, size_t> firstWith;
+    for (size_t j = 0; j < table.size() && j < modes.size(); ++j) {
+        const BindingMode& mode = table[j];
+        const unsigned mask = FilterMask(mode);
+        size_t hider = table.size();
+        for (unsigned subset = 0; subset < 8; ++subset) {
+            if ((subset & ~mask) != 0) continue;
+            auto it = firstWith.find(FilterKey(mode, subset));
+            if (it != firstWith.end()) hider = std::min(hider, it->second);
+        }
+        if (hider < table.size()) {
+            const unsigned hiderMask = FilterMask(table[hider]);
+            const std::string where = "the mode at " + LineOf(lines, modes[hider].offset);
+            std::string why;
+            if (hiderMask == 0)
+                why = where + " has no filters and accepts every window";
+            else if (hiderMask == mask)
+                why = where + " has the same filters";
+            else
+                why = where + " accepts every window that this one accepts (it filters only on " +
+                      FiltersText(table[hider], hiderMask) + ")";
+            findings.Warning(modes[j].offset, "this mode is never used: " + why +
+                                                  ", and only the first mode that accepts a window is used");
+        } else if (mode.commands.empty()) {
+            findings.Warning(modes[j].offset, j + 1 < table.size()
+                                                  ? "this mode binds no keys, and in the windows it accepts no later "
+                                                    "mode is used either"
+                                                  : "this mode binds no keys");
+        }
+        firstWith.emplace(FilterKey(mode, mask), j);
+    }
+}
+
+namespace {
+
+// The triggers of one mode as a graph: an edge from a trigger to each trigger of the same mode
+// that its sequence presses.
+struct TriggerGraph {
+    std::vector<KeyCode> codes;
+    std::vector<std::vector<size_t>> next;
+};
+
+TriggerGraph GraphOf(const BindingMode& mode) {
+    TriggerGraph g;
+    std::unordered_map<KeyCode, size_t> index;
+    for (const auto& command : mode.commands) {
+        index[command.first] = g.codes.size();
+        g.codes.push_back(command.first);
+    }
+    g.next.resize(g.codes.size());
+    size_t i = 0;
+    for (const auto& command : mode.commands) {
+        for (int code : command.second) {
+            auto it = index.find(static_cast<KeyCode>(code & 0xFFFF));
+            if (it != index.end()) g.next[i].push_back(it->second);
+        }
+        std::sort(g.next[i].begin(), g.next[i].end());
+        g.next[i].erase(std::unique(g.next[i].begin(), g.next[i].end()), g.next[i].end());
+        ++i;
+    }
+    return g;
+}
+
+// Strongly connected components (Tarjan's, without recursion): component[v] for each trigger.
+std::vector<size_t> Components(const TriggerGraph& g, std::vector<size_t>& sizes) {
+    const size_t n = g.codes.size();
+    const size_t unvisited = static_cast<size_t>(-1);
+    std::vector<size_t> index(n, unvisited), low(n, 0), component(n, unvisited);
+    std::vector<bool> onStack(n, false);
+    std::vector<size_t> stack;
+    std::vector<std::pair<size_t, size_t>> calls;  // trigger, next edge to follow
+    size_t counter = 0;
+    for (size_t root = 0; root < n; ++root) {
+        if (index[root] != unvisited) continue;
+        calls.push_back({root, 0});
+        index[root] = low[root] = counter++;
+        stack.push_back(root);
+        onStack[root] = true;
+        while (!calls.empty()) {
+            const size_t v = calls.back().first;
+            size_t& edge = calls.back().second;
+            if (edge < g.next[v].size()) {
+                const size_t w = g.next[v][edge++];
+                if (index[w] == unvisited) {
+                    index[w] = low[w] = counter++;
+                    stack.push_back(w);
+                    onStack[w] = true;
+                    calls.push_back({w, 0});
+                } else if (onStack[w]) {
+                    low[v] = std::min(low[v], index[w]);
+                }
+                continue;
+            }
+            calls.pop_back();
+            if (!calls.empty()) low[calls.back().first] = std::min(low[calls.back().first], low[v]);
+            if (low[v] != index[v]) continue;
+            const size_t id = sizes.size();
+            sizes.push_back(0);
+            for (;;) {
+                const size_t w = stack.back();
+                stack.pop_back();
+                onStack[w] = false;
+                component[w] = id;
+                ++sizes[id];
+                if (w == v) break;
+            }
+        }
+    }
+    return component;
+}
+
+// The shortest way from a trigger back to itself within its component, the trigger not repeated.
+std::vector<size_t> LoopThrough(const TriggerGraph& g, const std::vector<size_t>& component, size_t start) {
+    std::unordered_map<size_t, size_t> cameFrom;
+    std::deque<size_t> queue{start};
+    while (!queue.empty()) {
+        const size_t v = queue.front();
+        queue.pop_front();
+        for (size_t w : g.next[v]) {
+            if (component[w] != component[start]) continue;
+            if (w == start) {
+                std::vector<size_t> loop;
+                for (size_t u = v; u != start; u = cameFrom[u]) loop.push_back(u);
+                std::reverse(loop.begin(), loop.end());
+                return loop;
+            }
+            if (cameFrom.emplace(w, v).second) queue.push_back(w);
+        }
+    }
+    return {};
+}
+
+// Loops longer than this are described by their length alone, and so are the loops in a group of
+// triggers larger than the second bound, which would cost too much to search one by one.
+const size_t LongestLoopShown = 8;
+const size_t LargestGroupSearched = 64;
+
+}  // namespace
+
+bool CheckFeedback(const BindingModeList& table, const std::vector<CheckedMode>& modes, const LineMap& lines,
+                   Findings& findings) {
+    bool any = false;
+    for (size_t m = 0; m < table.size() && m < modes.size(); ++m) {
+        const TriggerGraph g = GraphOf(table[m]);
+        std::vector<size_t> sizes;
+        const std::vector<size_t> component = Components(g, sizes);
+        for (size_t v = 0; v < g.codes.size(); ++v) {
+            const bool selfLoop = std::binary_search(g.next[v].begin(), g.next[v].end(), v);
+            if (!selfLoop && sizes[component[v]] < 2) continue;
+            auto binding = modes[m].bindings.find(g.codes[v]);
+            if (binding == modes[m].bindings.end()) continue;
+            any = true;
+            const std::string trigger = Quote(binding->second.trigger);
+            std::string how;
+            if (selfLoop) {
+                how = "its keys press " + trigger + " again";
+            } else {
+                const std::vector<size_t> loop = sizes[component[v]] <= LargestGroupSearched
+                                                     ? LoopThrough(g, component, v)
+                                                     : std::vector<size_t>();
+                if (loop.empty() || loop.size() > LongestLoopShown) {
+                    how = "its keys lead back to it through " + std::to_string(sizes[component[v]] - 1) +
+                          " other bindings of this mode";
+                } else {
+                    how = "its keys press ";
+                    for (size_t u : loop) {
+                        auto b = modes[m].bindings.find(g.codes[u]);
+                        const bool known = b != modes[m].bindings.end();
+                        how += (known ? Quote(b->second.trigger) + " (" + LineOf(lines, b->second.offset) + ")"
+                                      : std::string("another trigger")) +
+                               ", whose keys press ";
+                    }
+                    how += trigger + " again";
+                }
+            }
+            findings.Error(binding->second.offset, trigger + " feeds back into itself: " + how +
+                                                       ", which the module would repeat without end");
+        }
+    }
+    return any;
+}
