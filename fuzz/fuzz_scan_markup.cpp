@@ -4,9 +4,13 @@
 // lengths are never negative, attribute names and texts are never empty, the result and the stop
 // position are those of the result table; and the tree can be walked and destroyed, however deep.
 //
+// The events, the result and the stop position must also be those of the plain byte-by-byte walk
+// (fuzz/reference_scanner.cpp), whatever shortcuts the scanner takes.
+//
 // Control byte: bit 0 code page, bit 1 attributes not scanned (onAttribute null), bit 2 a null
 // onText, bit 3 no next position asked for.
 #include "fuzz/fuzz_support.h"
+#include "fuzz/reference_scanner.h"
 
 #include "platform/sim_win32.h"
 #include "xml/markup_scanner.h"
@@ -64,6 +68,25 @@ void OnText(void* user, const char* text, int length) {
     BuildText(&c->builder, text, length);
 }
 
+// The events of a scan as offsets into the range, for comparing two scans.
+struct Recorded {
+    const char* begin;
+    std::vector<long> events;  // kind, offset and length of each event (and of the value)
+};
+
+void Record(Recorded* r, long kind, const char* p, int length) {
+    r->events.push_back(kind);
+    r->events.push_back(p - r->begin);
+    r->events.push_back(length);
+}
+void RecordStart(void* u, const char* p, int n) { Record(static_cast<Recorded*>(u), 1, p, n); }
+void RecordEnd(void* u, const char* p, int n) { Record(static_cast<Recorded*>(u), 3, p, n); }
+void RecordText(void* u, const char* p, int n) { Record(static_cast<Recorded*>(u), 4, p, n); }
+void RecordAttribute(void* u, const char* p, int n, const char* v, int m) {
+    Record(static_cast<Recorded*>(u), 2, p, n);
+    Record(static_cast<Recorded*>(u), 5, v, m);
+}
+
 // Every query the loader makes, on every element, without recursion.
 void Walk(const XmlNode* root) {
     std::vector<const XmlNode*> pending{root};
@@ -117,6 +140,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     Walk(root);
     delete root;
+
+    // The same handlers as above, present or null, on the scanner and on the plain walk.
+    Recorded fast{in.begin, {}}, plain{in.begin, {}};
+    XmlHandlers fastHandlers{&fast, RecordStart, handlers.onAttribute ? RecordAttribute : nullptr, RecordEnd,
+                             handlers.onText ? RecordText : nullptr};
+    XmlHandlers plainHandlers = fastHandlers;
+    plainHandlers.user = &plain;
+    const char* fastNext = unset;
+    const char* plainNext = unset;
+    int fastRc = ScanMarkup(&fastHandlers, in.begin, in.end, &fastNext);
+    int plainRc = ReferenceScanMarkup(&plainHandlers, in.begin, in.end, &plainNext);
+    FUZZ_CHECK(fastRc == plainRc);
+    FUZZ_CHECK(fastNext == plainNext);
+    FUZZ_CHECK(fast.events == plain.events);
 
     // The same bytes through the document loader's own entry: refused exactly when the scan gives 0.
     XmlNode* document = BuildXmlDocument(in.begin, in.end);
