@@ -117,8 +117,8 @@ int Footprint(long bytes) {
     return BindingTable.empty() ? 1 : 0;
 }
 
-int LoadXml(long bytes, long count) {
-    const std::string file = GenerateBindingFile(static_cast<size_t>(bytes));
+// Not inlined, so that callgrind can be told to count this function alone (--toggle-collect).
+__attribute__((noinline)) int LoadXml(const std::string& file, long count) {
     for (long i = 0; i < count; ++i) {
         XmlNode* root = BuildXmlDocument(file.data(), file.data() + file.size());
         if (root == nullptr) return 1;
@@ -135,7 +135,7 @@ int main(int argc, char** argv) {
         return KeyDowns(a, b);
     if (argc == 3 && std::strcmp(argv[1], "footprint") == 0 && ParseCount(argv[2], a)) return Footprint(a);
     if (argc == 4 && std::strcmp(argv[1], "loadxml") == 0 && ParseCount(argv[2], a) && ParseCount(argv[3], b))
-        return LoadXml(a, b);
+        return LoadXml(GenerateBindingFile(static_cast<size_t>(a)), b);
     if (argc == 3 && std::strcmp(argv[1], "generate") == 0 && ParseCount(argv[2], a)) {
         std::string file = GenerateBindingFile(static_cast<size_t>(a));
         return std::fwrite(file.data(), 1, file.size(), stdout) == file.size() ? 0 : 1;
