@@ -7,7 +7,7 @@ const char UsageText[] =
     "usage: kbkey [--cp 1252|932] tree FILE\n"
     "       kbkey [--cp 1252|932] dump FILE\n"
     "       kbkey [--cp 1252|932] check FILE\n"
-    "       kbkey spy                      (Windows only)\n";
+    "       kbkey spy [--count N]          (Windows only)\n";
 
 int UsageError(const std::string& message) {
     std::fprintf(stderr, "kbkey: %s\n%s", message.c_str(), UsageText);
