@@ -475,6 +475,10 @@ TEST(KbkeyCheck, BindingsThatFeedBackAreErrors) {
          "replaces it\n",
          1},
         {"same-key-with-shift-is-another-key", EditMode(Command("RIGHT", "S-RIGHT")), "", 0},
+        {"trigger-that-names-no-key-never-fires", EditMode(Command("C-FOO", "C-BAR")),
+         "FILE:3:37: error: no key named \"FOO\"\n"
+         "FILE:3:44: error: no key named \"BAR\"\n",
+         1},
     });
 }
 

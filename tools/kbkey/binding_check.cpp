@@ -111,8 +111,8 @@ struct Walk {
         return static_cast<size_t>(SkipWhitespace(text, text + element.textLength) - document.begin);
     }
 
-    // One command of a mode that the module reads; binds it in checked when the module does.
-    void CheckCommand(const XmlNode* command, CheckedMode& checked, const BindingMode* mode) {
+    // One command of a mode that the module reads; notes it in checked when the module binds it.
+    void CheckCommand(const XmlNode* command, CheckedMode& checked) {
         CheckAttributes(command, "command", "a command reads \"type\" and \"trigger\"",
                         [](const std::string& n) { return OneOf(n, CommandAttributes); });
         const size_t tag = TagOf(command);
@@ -130,7 +130,7 @@ struct Walk {
         }
 
         const DecodedText trigger = Value(command, "trigger");
-        const size_t triggerAt = ValueOffset(command, "trigger");
+        const size_t triggerAt = ValueOffset(command, "trigger");  // the tag when there is none
         if (!Has(command, "trigger"))
             findings.Error(tag, "this command has no \"trigger\": it binds no key, and no key press matches it");
         else if (trigger.text.empty())
@@ -157,31 +157,27 @@ struct Walk {
         // Codes whose virtual key is 0 are reported above; they cannot be told apart as triggers.
         auto earlier = checked.bindings.find(code);
         if ((code & 0xFF) != 0 && earlier != checked.bindings.end())
-            findings.Warning(Has(command, "trigger") ? triggerAt : tag,
-                             Quote(trigger.text) + " is already bound in this mode at " +
+            findings.Warning(triggerAt, Quote(trigger.text) + " is already bound in this mode at " +
                                  LineOf(lines, earlier->second.offset) +
                                  (earlier->second.trigger != trigger.text ? " (as " + Quote(earlier->second.trigger) + ")"
                                                                           : std::string()) +
-                                 ": this later binding, at " + LineOf(lines, Has(command, "trigger") ? triggerAt : tag) +
-                                 ", replaces it");
-        if (mode != nullptr && mode->commands.count(code) != 0)
-            checked.bindings[code] = {trigger.text, Has(command, "trigger") ? triggerAt : tag};
+                                 ": this later binding, at " + LineOf(lines, triggerAt) + ", replaces it");
+        checked.bindings[code] = {trigger.text, triggerAt};
     }
 
     // The modes and commands that ApplyBindingDocument reads, in its order.
-    std::vector<CheckedMode> CheckRead(const XmlNode* keybind, const BindingModeList& table) {
+    std::vector<CheckedMode> CheckRead(const XmlNode* keybind) {
         std::vector<CheckedMode> modes;
         if (document.At(keybind).text != NoOffset)
             findings.Warning(SkipText(keybind), "text inside \"keybind\" is ignored: keys go inside \"command\" elements");
         for (XmlChildCursor cursor = keybind->GetChildren("mode"); !cursor.AtEnd();) {
             const XmlNode* modeElement = cursor.Next();
-            const BindingMode* mode = modes.size() < table.size() ? &table[modes.size()] : nullptr;
             modes.push_back(CheckedMode{TagOf(modeElement), {}});
             CheckAttributes(modeElement, "mode", "a mode reads \"cls\", \"parentcls\" and \"topcls\"",
                             [](const std::string& n) { return OneOf(n, ModeAttributes); });
             CheckFilters(modeElement);
             for (XmlChildCursor commands = modeElement->GetChildren("command"); !commands.AtEnd();)
-                CheckCommand(commands.Next(), modes.back(), mode);
+                CheckCommand(commands.Next(), modes.back());
         }
         return modes;
     }
@@ -407,7 +403,7 @@ BindingCheck CheckBindingDocument(const char* begin, const char* end) {
     if (keybind == nullptr) {
         walk.ReportNoKeybind(document.root.get());
     } else {
-        const std::vector<CheckedMode> modes = walk.CheckRead(keybind, check.table);
+        const std::vector<CheckedMode> modes = walk.CheckRead(keybind);
         CheckModeOrder(check.table, modes, lines, findings);
         check.feedback = CheckFeedback(check.table, modes, lines, findings);
     }

@@ -98,13 +98,16 @@ struct TriggerGraph {
 TriggerGraph GraphOf(const BindingMode& mode) {
     TriggerGraph g;
     std::unordered_map<KeyCode, size_t> index;
+    // A trigger without a virtual key matches no key press, so it never fires.
     for (const auto& command : mode.commands) {
+        if ((command.first & 0xFF) == 0) continue;
         index[command.first] = g.codes.size();
         g.codes.push_back(command.first);
     }
     g.next.resize(g.codes.size());
     size_t i = 0;
     for (const auto& command : mode.commands) {
+        if ((command.first & 0xFF) == 0) continue;
         for (int code : command.second) {
             auto it = index.find(static_cast<KeyCode>(code & 0xFFFF));
             if (it != index.end()) g.next[i].push_back(it->second);
