@@ -27,8 +27,9 @@ constexpr unsigned char LeadByteTable[256] = {
 
 namespace {
 
-// Byte classes for the scanner's searches: whitespace, and the fixed lead bytes.
-enum : unsigned char { ClassWhitespace = 1, ClassLead = 2 };
+// Byte classes for the scanner's walks: whitespace, the fixed lead bytes, and the bytes that end
+// an attribute name (whitespace and the equals sign).
+enum : unsigned char { ClassWhitespace = 1, ClassLead = 2, ClassNameStop = 4 };
 
 struct ByteClasses {
     unsigned char flags[256];
@@ -38,7 +39,8 @@ constexpr ByteClasses MakeByteClasses() {
     ByteClasses c{};
     for (unsigned b = 0; b < 256; ++b) {
         unsigned char f = 0;
-        if (b == 0x09 || b == 0x0A || b == 0x0D || b == 0x20) f |= ClassWhitespace;
+        if (b == 0x09 || b == 0x0A || b == 0x0D || b == 0x20) f |= ClassWhitespace | ClassNameStop;
+        if (b == '=') f |= ClassNameStop;
         if (LeadByteTable[b]) f |= ClassLead;
         c.flags[b] = f;
     }
@@ -61,45 +63,32 @@ const char Quotation = '"';
 const char Ampersand = '&';
 const char Semicolon = ';';
 
-void ReportEndTag(const XmlHandlers* handlers, const char* begin, const char* end) {
-    if (begin == end || !handlers->onEndTag) return;
-    const char* nameEnd = FindWhitespace(begin, end);
-    handlers->onEndTag(handlers->user, begin, static_cast<int>(nameEnd - begin));
-}
+// The walks themselves, inlined into the scan loop; the functions of the header call them.
 
-// begin..end is the interior of a start tag, between the less-than and the greater-than sign.
-void ReportStartTag(const XmlHandlers* handlers, const char* begin, const char* end) {
-    if (begin == end) return;
-    const char* nameEnd = FindWhitespace(begin, end);
-    if (handlers->onStartTag) handlers->onStartTag(handlers->user, begin, static_cast<int>(nameEnd - begin));
-    if (handlers->onAttribute) {
-        const char* s = nameEnd;
-        const char* nameBegin;
-        const char* attributeNameEnd;
-        const char* valueBegin;
-        const char* closingQuote;
-        while (NextAttribute(s, end, &nameBegin, &attributeNameEnd, &valueBegin, &closingQuote)) {
-            handlers->onAttribute(handlers->user, nameBegin, static_cast<int>(attributeNameEnd - nameBegin),
-                                  valueBegin, static_cast<int>(closingQuote - valueBegin));
-            s = closingQuote + 1;
+// The byte-by-byte walk of FindByte over one group: the stop, or null when the walk leaves the
+// group (p then is where it goes on).
+inline const char* WalkGroup(const char*& p, const char* groupEnd, const char* end, char byte) {
+    while (p < groupEnd) {
+        if (*p == byte) return p;
+        if (ClassOf(p) & ClassLead) {
+            if (end - p <= 2) {
+                p = end;
+                return end;
+            }
+            p += 2;
+        } else {
+            ++p;
         }
     }
-    if (end[-1] == Slash) ReportEndTag(handlers, begin, nameEnd);
+    return nullptr;
 }
-
-void ReportText(const XmlHandlers* handlers, const char* begin, const char* end) {
-    if (handlers->onText && SkipWhitespace(begin, end) != end)
-        handlers->onText(handlers->user, begin, static_cast<int>(end - begin));
-}
-
-}  // namespace
 
 // The walk steps over the byte after every marked byte. Eight bytes at a time are first tested
 // as a whole: when none of them is the byte sought and none is from 0x80 up (so none is marked),
 // the walk would step through all eight one by one without stopping, and they are passed at once;
 // when none is from 0x80 up but one is the byte sought, the first such byte is the walk's stop.
 // Any other group of eight is walked byte by byte. So the result is exactly the walk's.
-const char* FindByte(const char* position, const char* end, char byte) {
+inline const char* Find(const char* position, const char* end, char byte) {
     const uint64_t ones = 0x0101010101010101ull;
     const uint64_t highs = 0x8080808080808080ull;
     const uint64_t pattern = ones * static_cast<unsigned char>(byte);
@@ -120,30 +109,13 @@ const char* FindByte(const char* position, const char* end, char byte) {
             return p + (__builtin_ctzll(hasByte) >> 3);
 #endif
         }
-        const char* groupEnd = p + 8;
-        while (p < groupEnd) {
-            if (*p == byte) return p;
-            if (ClassOf(p) & ClassLead) {
-                if (end - p <= 2) return end;
-                p += 2;
-            } else {
-                ++p;
-            }
-        }
+        if (const char* stop = WalkGroup(p, p + 8, end, byte)) return stop;
     }
-    while (p < end) {
-        if (*p == byte) return p;
-        if (ClassOf(p) & ClassLead) {
-            if (end - p <= 2) return end;
-            p += 2;
-        } else {
-            ++p;
-        }
-    }
+    if (const char* stop = WalkGroup(p, end, end, byte)) return stop;
     return end;
 }
 
-const char* FindWhitespace(const char* position, const char* end) {
+inline const char* FindSpace(const char* position, const char* end) {
     const char* p = position;
     while (p < end) {
         unsigned char c = ClassOf(p);
@@ -158,53 +130,97 @@ const char* FindWhitespace(const char* position, const char* end) {
     return end;
 }
 
-const char* SkipWhitespace(const char* position, const char* end) {
-    const char* p = position;
+inline const char* SkipSpace(const char* p, const char* end) {
     while (p < end && IsWhitespace(p)) ++p;
-    return p < end ? p : end;
+    return p;
 }
 
-bool NextAttribute(const char* start, const char* end, const char** nameBegin, const char** nameEnd,
-                   const char** valueBegin, const char** cursor) {
+// NextAttribute's walk; the name ends at whitespace or an equals sign, byte by byte.
+inline bool Attribute(const char* start, const char* end, const char** nameBegin, const char** nameEnd,
+                      const char** valueBegin, const char** cursor) {
     *nameBegin = nullptr;
     *valueBegin = nullptr;
-    const char* p = SkipWhitespace(start, end);
+    const char* p = SkipSpace(start, end);
     *cursor = p;
     if (p == end) return false;
 
     const char* name = p;
-    for (;;) {
-        if (p == end) {
-            *cursor = p;
-            return false;
-        }
-        if (*p == Equals) {
-            *nameEnd = p;
-            break;
-        }
-        if (IsWhitespace(p)) {
-            *nameEnd = p;
-            p = SkipWhitespace(p, end);
-            *cursor = p;
-            if (p < end && *p == Equals) break;
-            return false;
-        }
-        ++p;
+    while (p < end && !(ClassOf(p) & ClassNameStop)) ++p;
+    if (p == end) {
+        *cursor = p;
+        return false;
+    }
+    *nameEnd = p;
+    if (*p != Equals) {
+        p = SkipSpace(p, end);
+        *cursor = p;
+        if (p == end || *p != Equals) return false;
     }
     *nameBegin = name;
     *cursor = p;
     if (p == name) return false;  // an equals sign with no name before it
 
-    p = SkipWhitespace(p + 1, end);
+    p = SkipSpace(p + 1, end);
     *cursor = p;
     if (p == end) return false;
     const char quote = *p;
     if (quote != Apostrophe && quote != Quotation) return false;
 
     *valueBegin = p + 1;
-    p = FindByte(p + 1, end, quote);
+    p = Find(p + 1, end, quote);
     *cursor = p;
     return p < end;
+}
+
+inline void ReportEndTag(const XmlHandlers* handlers, const char* begin, const char* end) {
+    if (begin == end || !handlers->onEndTag) return;
+    const char* nameEnd = FindSpace(begin, end);
+    handlers->onEndTag(handlers->user, begin, static_cast<int>(nameEnd - begin));
+}
+
+// begin..end is the interior of a start tag, between the less-than and the greater-than sign.
+inline void ReportStartTag(const XmlHandlers* handlers, const char* begin, const char* end) {
+    if (begin == end) return;
+    const char* nameEnd = FindSpace(begin, end);
+    if (handlers->onStartTag) handlers->onStartTag(handlers->user, begin, static_cast<int>(nameEnd - begin));
+    if (handlers->onAttribute) {
+        const char* s = nameEnd;
+        const char* nameBegin;
+        const char* attributeNameEnd;
+        const char* valueBegin;
+        const char* closingQuote;
+        while (Attribute(s, end, &nameBegin, &attributeNameEnd, &valueBegin, &closingQuote)) {
+            handlers->onAttribute(handlers->user, nameBegin, static_cast<int>(attributeNameEnd - nameBegin),
+                                  valueBegin, static_cast<int>(closingQuote - valueBegin));
+            s = closingQuote + 1;
+        }
+    }
+    if (end[-1] == Slash) ReportEndTag(handlers, begin, nameEnd);
+}
+
+// Where a text run that reaches the end of the range stops: before the first ampersand that no
+// semicolon follows, or at the end.
+inline const char* CutOffReference(const char* p, const char* end) {
+    const char* a = Find(p, end, Ampersand);
+    while (a < end) {
+        const char* s = Find(a + 1, end, Semicolon);
+        if (s == end) return a;
+        a = Find(s + 1, end, Ampersand);
+    }
+    return end;
+}
+
+}  // namespace
+
+const char* FindByte(const char* position, const char* end, char byte) { return Find(position, end, byte); }
+
+const char* FindWhitespace(const char* position, const char* end) { return FindSpace(position, end); }
+
+const char* SkipWhitespace(const char* position, const char* end) { return SkipSpace(position, end); }
+
+bool NextAttribute(const char* start, const char* end, const char** nameBegin, const char** nameEnd,
+                   const char** valueBegin, const char** cursor) {
+    return Attribute(start, end, nameBegin, nameEnd, valueBegin, cursor);
 }
 
 int NextMarkupToken(const char* position, const char* end, const char** next) {
@@ -212,7 +228,7 @@ int NextMarkupToken(const char* position, const char* end, const char** next) {
     if (p >= end) return XmlTokenEnd;
 
     if (*p == LessThan) {
-        const char* q = FindByte(p, end, GreaterThan);
+        const char* q = Find(p, end, GreaterThan);
         if (q == end) {
             *next = p;
             return XmlTokenIncomplete;
@@ -224,57 +240,57 @@ int NextMarkupToken(const char* position, const char* end, const char** next) {
         return XmlTokenStartTag;
     }
 
-    const char* q = FindByte(p, end, LessThan);
-    if (q < end) {
-        *next = q;
-        return XmlTokenText;
-    }
-
-    // The text runs to the end of the range: it stops before the first ampersand that no
-    // semicolon follows, a reference that the end of the range cut off.
-    const char* a = FindByte(p, end, Ampersand);
-    while (a < end) {
-        const char* s = FindByte(a + 1, end, Semicolon);
-        if (s == end) {
-            *next = a;
-            return XmlTokenText;
-        }
-        a = FindByte(s + 1, end, Ampersand);
-    }
-    *next = end;
+    const char* q = Find(p, end, LessThan);
+    *next = q < end ? q : CutOffReference(p, end);
     return XmlTokenText;
 }
 
+// The token steps of NextMarkupToken, taken in one loop with the reports. A text run is first
+// walked over its leading whitespace: whitespace bytes are never marked, so this is the same walk
+// as the search for the next less-than sign, and a run of whitespace alone, which is never
+// reported, is passed without a second look. The search goes on from the first other byte.
 int ScanMarkup(const XmlHandlers* handlers, const char* begin, const char* end, const char** next) {
     const char* p = begin;
-    const char* n = nullptr;
-    int rc = NextMarkupToken(p, end, &n);
-    while (rc > 0) {
-        switch (rc) {
-        case XmlTokenSkipped:
+    while (p < end) {
+        if (*p == LessThan) {
+            const char* q = Find(p, end, GreaterThan);
+            if (q == end) {
+                if (next) *next = p;
+                return p == begin ? 0 : XmlTokenIncomplete;
+            }
+            const char after = p[1];
+            if (after == Slash)
+                ReportEndTag(handlers, p + 2, q);
+            else if (after != Exclamation && after != Question)
+                ReportStartTag(handlers, p + 1, q);
+            p = q + 1;
+            continue;
+        }
+
+        const char* text = SkipSpace(p, end);
+        if (text == end) {
+            p = end;
             break;
-        case XmlTokenText:
-            if (n == p) {
-                // A text token that does not move on starts at a cut-off reference (the token step
-                // would find the same place forever): the scan stops there, as at an incomplete
+        }
+        if (*text == LessThan) {
+            p = text;
+            continue;
+        }
+        const char* q = Find(text, end, LessThan);
+        if (q == end) {
+            q = CutOffReference(text, end);
+            if (q == p) {
+                // A run that begins with a reference the end of the range cut off: the token step
+                // would find the same place forever. The scan stops there, as at an incomplete
                 // tag, and the bytes from the ampersand on are not reported. This is -2 even at
                 // the first byte, since 0 means a range that begins with an incomplete tag.
                 if (next) *next = p;
                 return XmlTokenIncomplete;
             }
-            ReportText(handlers, p, n);
-            break;
-        case XmlTokenStartTag:
-            ReportStartTag(handlers, p + 1, n - 1);
-            break;
-        case XmlTokenEndTag:
-            ReportEndTag(handlers, p + 2, n - 1);
-            break;
         }
-        p = n;
-        rc = NextMarkupToken(p, end, &n);
+        if (text < q && handlers->onText) handlers->onText(handlers->user, p, static_cast<int>(q - p));
+        p = q;
     }
-    if (next && n) *next = n;
-    if (rc == XmlTokenIncomplete && n == begin) return 0;
-    return rc;
+    if (next && begin != end) *next = end;
+    return XmlTokenEnd;
 }

@@ -4,6 +4,7 @@
 #include "platform/win32.h"
 #include "xml/xml_node.h"
 
+#include <cstdint>
 #include <cstring>
 
 namespace {
@@ -75,6 +76,25 @@ constexpr PlainBytes Plain = MakePlainBytes();
 
 inline bool IsPlain(char c) { return Plain.plain[static_cast<unsigned char>(c)]; }
 
+// How many of the first length bytes are plain. Eight bytes at a time are taken whole when none
+// is an ampersand, a NUL or from 0x80 up; the rest byte by byte.
+size_t PlainPrefix(const char* text, size_t length) {
+    const uint64_t ones = 0x0101010101010101ull;
+    const uint64_t highs = 0x8080808080808080ull;
+    const uint64_t ampersands = ones * static_cast<unsigned char>('&');
+    size_t i = 0;
+    while (length - i >= 8) {
+        uint64_t word;
+        std::memcpy(&word, text + i, 8);
+        const uint64_t x = word ^ ampersands;
+        const uint64_t special = ((word - ones) & ~word) | ((x - ones) & ~x) | word;
+        if ((special & highs) != 0) break;
+        i += 8;
+    }
+    while (i < length && IsPlain(text[i])) ++i;
+    return i;
+}
+
 }  // namespace
 
 // After an ampersand the next two bytes choose the character and a fixed advance (the rest of the
@@ -88,7 +108,7 @@ std::string DecodeEntities(const char* text, unsigned length) {
         while (IsPlain(text[i])) ++i;
         if (text[i] == '\0') return std::string(text, i);
     } else {
-        while (i < length && IsPlain(text[i])) ++i;
+        i = PlainPrefix(text, length);
         if (i == length) return std::string(text, i);
     }
 

@@ -16,15 +16,54 @@ size_t NameLength(const char* name, size_t length) {
 
 }  // namespace
 
-XmlNode::XmlNode() = default;
+// Blocks of the arena: the first of 4 KB, each next one twice as large, up to 64 KB.
+const size_t FirstBlockSize = 4096;
+const size_t LargestBlockSize = 65536;
 
-XmlNode::XmlNode(const char* name, const char* text) : name_(name), text_(text) {}
+// An element that gets a child mostly gets several: room for four at once spares the growth
+// from one to two to four.
+const size_t FirstChildCapacity = 4;
+
+XmlArena::~XmlArena() {
+    while (blocks_ != nullptr) {
+        void* previous = *static_cast<void**>(blocks_);
+        ::operator delete(blocks_);
+        blocks_ = previous;
+    }
+}
+
+void* XmlArena::Grow(size_t size, size_t align, bool orFail) {
+    size_t blockSize = nextBlockSize_ != 0 ? nextBlockSize_ : FirstBlockSize;
+    const size_t need = sizeof(void*) + align + size;  // room for the link, the padding and the request
+    if (blockSize < need) blockSize = need;
+    void* block = orFail ? ::operator new(blockSize) : ::operator new(blockSize, std::nothrow);
+    if (block == nullptr) return nullptr;
+    *static_cast<void**>(block) = blocks_;
+    blocks_ = block;
+    cursor_ = static_cast<char*>(block) + sizeof(void*);
+    limit_ = static_cast<char*>(block) + blockSize;
+    nextBlockSize_ = blockSize < LargestBlockSize ? 2 * blockSize : LargestBlockSize;
+    return Carve(size, align);
+}
+
+XmlNode::XmlNode()
+    : arena_(nullptr), ownsArena_(true),
+      attributes_(XmlAttributeMap::key_compare(), XmlAttributeMap::allocator_type(&arena_)) {}
+
+XmlNode::XmlNode(const char* name, const char* text)
+    : arena_(nullptr), ownsArena_(true), name_(name), text_(text),
+      attributes_(XmlAttributeMap::key_compare(), XmlAttributeMap::allocator_type(&arena_)) {}
+
+XmlNode::XmlNode(XmlArena* arena, const char* name, size_t nameLength)
+    : arena_(arena), ownsArena_(false), name_(name, nameLength),
+      attributes_(XmlAttributeMap::key_compare(), XmlAttributeMap::allocator_type(&arena_)) {}
 
 // Destroys the subtree depth first, the last child first, without recursion and without
 // allocating: on the way down, the slot of the parent that held the child being entered is
 // borrowed to remember the parent's own parent (the child itself is known: it is the element being
-// worked on). On the way up the slot is dropped and the emptied child freed. Each freed element
-// has no children left, so its own destructor does no further work.
+// worked on). On the way up the slot is dropped and the emptied child destroyed. Each destroyed
+// element has no children left, so its own destructor does no further work; its memory belongs to
+// the arena, which the element that owns it gives back last.
 XmlNode::~XmlNode() {
     XmlNode* node = this;
     XmlNode* parent = nullptr;  // the element whose last slot led to node; its slot holds its own parent
@@ -33,7 +72,7 @@ XmlNode::~XmlNode() {
             XmlNode* child = node->children_.back();
             if (child->children_.empty()) {
                 node->children_.pop_back();
-                delete child;
+                child->~XmlNode();
             } else {
                 node->children_.back() = parent;
                 parent = node;
@@ -46,22 +85,33 @@ XmlNode::~XmlNode() {
         node = parent;
         parent = node->children_.back();
         node->children_.pop_back();
-        delete emptied;
+        emptied->~XmlNode();
+    }
+    if (ownsArena_) {
+        attributes_.clear();  // its entries live in the arena too
+        delete arena_;
     }
 }
 
-XmlNode* XmlNode::AddChild(const char* name) {
-    XmlNode* child = new (std::nothrow) XmlNode(name, EmptyString);
-    if (!child) return nullptr;
+XmlArena* XmlNode::Arena() noexcept {
+    if (arena_ == nullptr && ownsArena_) arena_ = new (std::nothrow) XmlArena;
+    return arena_;
+}
+
+XmlNode* XmlNode::AppendChild(const char* name, size_t nameLength) {
+    XmlArena* arena = Arena();
+    void* memory = arena != nullptr ? arena->TryAllocate(sizeof(XmlNode), alignof(XmlNode)) : nullptr;
+    if (memory == nullptr) return nullptr;
+    XmlNode* child = new (memory) XmlNode(arena, name, nameLength);
+    if (children_.capacity() == 0) children_.reserve(FirstChildCapacity);
     children_.push_back(child);
     return child;
 }
 
+XmlNode* XmlNode::AddChild(const char* name) { return AppendChild(name, std::strlen(name)); }
+
 XmlNode* XmlNode::AddChild(const char* name, size_t nameLength) {
-    XmlNode* child = new (std::nothrow) XmlNode(name, NameLength(name, nameLength));
-    if (!child) return nullptr;
-    children_.push_back(child);
-    return child;
+    return AppendChild(name, NameLength(name, nameLength));
 }
 
 void XmlNode::SetAttribute(const char* name, const char* value) { attributes_[name] = value; }

@@ -2,6 +2,8 @@
 // and XmlChildCursor over the children of one name.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <map>
 #include <string>
 #include <utility>
@@ -9,8 +11,82 @@
 
 class XmlChildCursor;
 
+// The memory of the elements of one document and of their attribute entries: carved in order out
+// of blocks taken from the heap, and given back all at once when the element that owns the arena
+// is destroyed. A document's elements are made together and go together, so nothing is given back
+// any earlier.
+class XmlArena {
+public:
+    XmlArena() = default;
+    ~XmlArena();
+    XmlArena(const XmlArena&) = delete;
+    XmlArena& operator=(const XmlArena&) = delete;
+
+    // size bytes aligned to align (a power of two). Allocate fails as operator new does;
+    // TryAllocate answers null instead.
+    void* Allocate(size_t size, size_t align) {
+        if (void* p = Carve(size, align)) return p;
+        return Grow(size, align, true);
+    }
+    void* TryAllocate(size_t size, size_t align) noexcept {
+        if (void* p = Carve(size, align)) return p;
+        return Grow(size, align, false);
+    }
+
+private:
+    void* Carve(size_t size, size_t align) noexcept {
+        size_t pad = static_cast<size_t>(-reinterpret_cast<uintptr_t>(cursor_)) & (align - 1);
+        if (pad + size > static_cast<size_t>(limit_ - cursor_)) return nullptr;
+        char* p = cursor_ + pad;
+        cursor_ = p + size;
+        return p;
+    }
+    void* Grow(size_t size, size_t align, bool orFail);
+
+    void* blocks_ = nullptr;  // the newest block; each block begins with a pointer to the one before
+    char* cursor_ = nullptr;  // the free part of the newest block
+    char* limit_ = nullptr;
+    size_t nextBlockSize_ = 0;
+};
+
+// The allocator of an element's attribute map: entries come from the arena of the element's
+// document, named through the element's own pointer to it, so that an element that owns its arena
+// can make it on first use. Allocation fails as std::allocator's does; deallocation does nothing,
+// the arena gives everything back at once.
+template <class T>
+class XmlArenaAllocator {
+public:
+    typedef T value_type;
+    explicit XmlArenaAllocator(XmlArena** arena) noexcept : arena_(arena) {}
+    template <class U>
+    XmlArenaAllocator(const XmlArenaAllocator<U>& other) noexcept : arena_(other.arena_) {}
+
+    T* allocate(size_t n) {
+        if (*arena_ == nullptr) *arena_ = new XmlArena;
+        return static_cast<T*>((*arena_)->Allocate(n * sizeof(T), alignof(T)));
+    }
+    void deallocate(T*, size_t) noexcept {}
+
+    template <class U>
+    bool operator==(const XmlArenaAllocator<U>& other) const noexcept { return arena_ == other.arena_; }
+    template <class U>
+    bool operator!=(const XmlArenaAllocator<U>& other) const noexcept { return arena_ != other.arena_; }
+
+private:
+    template <class U>
+    friend class XmlArenaAllocator;
+    XmlArena** arena_;
+};
+
+// Attribute name to value, ordered by the bytes of the names as unsigned values.
+typedef std::map<std::string, std::string, std::less<std::string>,
+                 XmlArenaAllocator<std::pair<const std::string, std::string>>>
+    XmlAttributeMap;
+
 // One element. It owns its children (destroyed with it, without recursion, so a deep tree cannot
 // exhaust the stack) and its attributes; it does not know its parent. The root has an empty name.
+// An element made by its constructor owns the arena from which its descendants and all their
+// attribute entries are taken (made on first use); the elements that AddChild makes share it.
 class XmlNode {
 public:
     XmlNode();
@@ -42,15 +118,19 @@ public:
 
     // For tools that print a tree: the children in document order, the attributes in map order.
     const std::vector<XmlNode*>& Children() const { return children_; }
-    const std::map<std::string, std::string>& Attributes() const { return attributes_; }
+    const XmlAttributeMap& Attributes() const { return attributes_; }
 
 private:
-    XmlNode(const char* name, size_t nameLength) : name_(name, nameLength) {}
+    XmlNode(XmlArena* arena, const char* name, size_t nameLength);
+    XmlArena* Arena() noexcept;  // this element's arena, made now if it owns one and has none yet
+    XmlNode* AppendChild(const char* name, size_t nameLength);
 
+    XmlArena* arena_;  // null until an element that owns its arena first needs it
+    bool ownsArena_;
     std::string name_;
     std::string text_;
     std::vector<XmlNode*> children_;
-    std::map<std::string, std::string> attributes_;
+    XmlAttributeMap attributes_;
 };
 
 // Walks the children of one element whose names equal filter (an empty filter matches every
