@@ -101,8 +101,9 @@ e2e_case example-file-edits-a-line
 cp "$E2E_ROOT/examples/kbkey.xml" "$E2E_CASE_DIR/kbkey.xml"
 e2e_app_start A --text "hello big world"
 kbhost_start
-# Nothing to report at start: the example is clean.
-[ "$(text_of "$E2E_HOST_LOG" | grep -vc '^kbhost: hook installed; ')" -eq 0 ] ||
+# Nothing to report at start: the example is clean. (Where kbhost64.exe is not beside it, kbhost
+# on 64-bit Windows says that 64-bit programs will not be remapped; that is not about the file.)
+[ "$(text_of "$E2E_HOST_LOG" | grep -v -e '^kbhost: hook installed; ' -e '^kbhost: 64-bit programs will not be remapped: ' -c)" -eq 0 ] ||
     e2e_fail "kbhost reported: $(text_of "$E2E_HOST_LOG")"
 e2e_focus A
 e2e_press A C-f "sel=1,1 text=hello big world"

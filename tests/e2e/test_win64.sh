@@ -9,9 +9,10 @@
 #
 # The 64-bit programs come from build/win64/bin unless KB_E2E_BIN64 names another folder.
 source "$(dirname "$0")/lib.sh"
+source "$(dirname "$0")/tools.sh"
 
 E2E_BIN64=${KB_E2E_BIN64:-$E2E_ROOT/build/win64/bin}
-for exe in keybind64.dll test_host64.exe test_app64.exe; do
+for exe in keybind64.dll test_host64.exe test_app64.exe kbhost64.exe; do
     if [ ! -f "$E2E_BIN64/$exe" ]; then
         echo "e2e: $E2E_BIN64/$exe is missing (scripts/build win64)" >&2
         exit 1
@@ -19,6 +20,7 @@ for exe in keybind64.dll test_host64.exe test_app64.exe; do
 done
 APP64=$E2E_BIN64/test_app64.exe
 HOST64=$E2E_BIN64/test_host64.exe
+tools_require kbhost.exe
 
 e2e_begin
 
@@ -98,6 +100,33 @@ win64_debug_lines_at_most_one() {
     [ "$count" -le 1 ] || e2e_fail "program $1 wrote the debug line $count times; expected at most once"
 }
 
+# win64_kbhost_start: kbhost.exe with kbhost64.exe beside it; waits until kbhost and its twin
+# have said that their hooks are installed.
+win64_kbhost_start() {
+    e2e_ok || return 1
+    cp "$E2E_BIN64/kbhost64.exe" "$E2E_CASE_DIR/"
+    kbhost_start || return 1
+    kb_poll "$E2E_TIMEOUT" eval "text_of '$E2E_HOST_LOG' | grep -q '^kbhost64: ' || ! kb_alive $KBHOST_PID"
+    kbhost_said "kbhost64: hook installed for 64-bit programs"
+}
+
+# win64_host_debug_lines N: the hosts wrote the module's debug line N times, each the path of the
+# case's binding file (each module once, in its own host).
+win64_host_debug_lines() {
+    e2e_ok || return 1
+    local want got
+    want=$(e2e_own_debug_line)
+    got=$(e2e_debug_lines "$E2E_CASE_DIR/host.err")
+    [ "$(grep -cxF "$want" <<<"$got")" -eq "$1" ] && [ "$(grep -c . <<<"$got")" -eq "$1" ] ||
+        e2e_fail "the hosts' debug lines: expected \"$want\" $1 times, got: [$(paste -sd'|' <<<"$got")]"
+}
+
+# win64_press_unchanged ID SPEC: the press set nothing off.
+win64_press_unchanged() {
+    e2e_press_only "$1" "$2" || return 1
+    [ -z "$E2E_PRESS_DOWNS" ] || e2e_fail "program $1: $2 still set off [$E2E_PRESS_DOWNS]"
+}
+
 BINDINGS='<keybind>
   <mode cls="Edit" topcls="KbTestApp">
     <command type="keyseq" trigger="C-f">RIGHT</command>
@@ -151,5 +180,93 @@ both_hooks_case() {
 #              behaviour                                                  first
 both_hooks_case with-64-bit-hook-newer-64-bit-program-is-remapped-once     32
 both_hooks_case with-32-bit-hook-newer-32-bit-program-is-remapped-once     64
+
+# --- kbhost and its twin -------------------------------------------------------------------------
+
+win64_case kbhost-runs-both-hooks-until-kbhost-stop
+e2e_bindings <<<"$BINDINGS"
+e2e_app_start A --text hello
+E2E_APP_EXE=$APP64 e2e_app_start B --text world
+win64_kbhost_start
+win64_host_debug_lines 2
+e2e_focus B
+win64_press_once B C-f "sel=1,1 text=world"
+win64_press_once B C-f "sel=2,2 text=world"
+e2e_focus A
+win64_press_at_most_once A C-f
+kbhost_stop
+kbhost_said "kbhost64: hook removed"
+kbhost_said "kbhost64: stopped"
+kbhost_said "kbhost: hook removed"
+kbhost_said "kbhost: stopped"
+e2e_focus B
+win64_press_unchanged B C-f
+e2e_press B z "sel=3,3 text=wozrld"
+kbhost_end
+
+# missing_twin_case BEHAVIOUR FILE: without FILE beside kbhost.exe, kbhost says that 64-bit
+# programs will not be remapped, and carries on with its own hook.
+missing_twin_case() {
+    win64_case "$1"
+    e2e_bindings <<<"$BINDINGS"
+    cp "$E2E_BIN64/kbhost64.exe" "$E2E_CASE_DIR/"
+    rm -f "$E2E_CASE_DIR/$2"
+    e2e_app_start A --text hello
+    kbhost_start
+    local note
+    note="kbhost: 64-bit programs will not be remapped: cannot find $(kb_winpath "$E2E_CASE_DIR/$2") (kbhost64.exe and keybind64.dll belong in the folder of kbhost.exe)"
+    kb_poll "$E2E_TIMEOUT" eval "text_of '$E2E_HOST_LOG' | grep -qxF '$note'"
+    kbhost_said "$note"
+    e2e_focus A
+    win64_press_once A C-f "sel=1,1 text=hello"
+    kbhost_end
+}
+
+#                 behaviour                                                     missing
+missing_twin_case without-kbhost64-exe-kbhost-says-64-bit-programs-are-not-remapped kbhost64.exe
+missing_twin_case without-keybind64-dll-kbhost-says-64-bit-programs-are-not-remapped keybind64.dll
+
+# kbhost64.exe started on its own holds keybind64.dll's hook, and kbhost --stop stops it too.
+win64_case kbhost-stop-stops-a-kbhost64-started-alone
+e2e_bindings <<<"$BINDINGS"
+cp "$(e2e_exe kbhost.exe)" "$E2E_BIN64/kbhost64.exe" "$E2E_CASE_DIR/"
+E2E_APP_EXE=$APP64 e2e_app_start B --text world
+E2E_HOST_LOG=$E2E_CASE_DIR/host.out
+WINEDEBUG=$E2E_WINEDEBUG kb_start "$E2E_HOST_LOG" "$E2E_CASE_DIR/host.err" wine "$E2E_CASE_DIR/kbhost64.exe"
+KBHOST_PID=$KB_LAST_PID
+E2E_CASE_PIDS+=("$KBHOST_PID")
+kb_poll "$E2E_TIMEOUT" eval "text_of '$E2E_HOST_LOG' | grep -q '^kbhost64: hook installed; ' || ! kb_alive $KBHOST_PID"
+kbhost_said "kbhost64: hook installed; the module reads its bindings from $(kb_winpath "$E2E_CASE_DIR/kbkey.xml"); stop with Ctrl+C or \"kbhost --stop\""
+e2e_focus B
+win64_press_once B C-f "sel=1,1 text=world"
+if e2e_ok; then
+    run_bounded 20 "$E2E_CASE_DIR/stop.out" "$E2E_CASE_DIR/stop.err" wine "$E2E_CASE_DIR/kbhost.exe" --stop
+    [ "$RUN_STATUS" -eq 0 ] || e2e_fail "kbhost --stop exited with $RUN_STATUS: $(text_of "$E2E_CASE_DIR/stop.err")"
+    text_of "$E2E_CASE_DIR/stop.out" | grep -qxF "kbhost: the running kbhost64 has removed the hook and stopped" ||
+        e2e_fail "kbhost --stop said: $(text_of "$E2E_CASE_DIR/stop.out")"
+    kb_poll "$E2E_TIMEOUT" eval "! kb_alive $KBHOST_PID" || e2e_fail "kbhost64 did not end after kbhost --stop"
+fi
+win64_press_unchanged B C-f
+kbhost_end
+
+# The twin watches the kbhost that started it: when that one ends without stopping it (here it is
+# killed), the twin removes its hook and ends. The killed kbhost's own hook stays behind under
+# Wine, so Wine is started afresh afterwards.
+win64_case twin-stops-when-its-kbhost-ends
+e2e_bindings <<<"$BINDINGS"
+E2E_APP_EXE=$APP64 e2e_app_start B --text world
+win64_kbhost_start
+e2e_focus B
+win64_press_once B C-f "sel=1,1 text=world"
+if e2e_ok; then
+    kb_end_pid "$KBHOST_PID"
+    kb_poll "$E2E_TIMEOUT" eval "text_of '$E2E_HOST_LOG' | grep -qxF 'kbhost64: stopped'" ||
+        e2e_fail "kbhost64 did not stop when its kbhost ended"
+    kbhost_said "kbhost64: hook removed"
+fi
+win64_press_unchanged B C-f
+kbhost_end
+kb_wine_stop
+e2e_session_wine || exit 1
 
 e2e_finish

@@ -8,9 +8,12 @@
 // It stops on Ctrl+C, Ctrl+Break, the closing of its console, logoff and shutdown, and on
 // kbhost --stop, which sets the running instance's stop event. A mutex keeps it to one instance
 // per session. A 64-bit build of the same source is kbhost64.exe, holding keybind64.dll under
-// object names of its own, so that the two can run side by side.
+// object names of its own, so that the two can run side by side. On 64-bit Windows kbhost.exe
+// starts kbhost64.exe from its own folder as its twin and stops it when it stops (twin.h);
+// kbhost --stop stops both.
 #include "bindings/module_path.h"
 #include "platform/win32.h"
+#include "tools/kbhost/twin.h"
 #include "tools/kbkey/binding_check.h"
 
 #include <cstdio>
@@ -50,6 +53,8 @@ const char Help[] =
     "closing its console, or \"kbhost --stop\" from another prompt removes the hook and ends it.\n"
     "One kbhost runs at a time in a session. It does not install the hook while a binding in\n"
     "kbkey.xml feeds back into its own trigger, which would repeat keys without end.\n"
+    "On 64-bit Windows kbhost also runs kbhost64.exe from its folder, which holds keybind64.dll's\n"
+    "hook for 64-bit programs, and stops it when it stops; \"kbhost --stop\" stops both.\n"
     "\n"
     "Exit status: 0 stopped cleanly, 1 a failure (printed), 2 a usage error.\n";
 
@@ -171,12 +176,15 @@ bool CheckBindings(const char* path) {
     return true;
 }
 
-// Takes messages until the stop event is set. Calls of the hook for processes of the other
-// bitness are marshalled to this thread, and those processes wait while it takes none.
-bool PumpUntilStopped(HANDLE stop) {
+// Takes messages until the stop event is set, or (for a twin) the kbhost that started it ends.
+// Calls of the hook for processes of the other bitness are marshalled to this thread, and those
+// processes wait while it takes none.
+bool PumpUntilStopped(HANDLE stop, HANDLE parent) {
+    const HANDLE handles[2] = {stop, parent};
+    const DWORD count = parent != nullptr ? 2 : 1;
     for (;;) {
-        const DWORD woken = MsgWaitForMultipleObjects(1, &stop, FALSE, INFINITE, QS_ALLINPUT);
-        if (woken == WAIT_OBJECT_0) return true;
+        const DWORD woken = MsgWaitForMultipleObjects(count, handles, FALSE, INFINITE, QS_ALLINPUT);
+        if (woken < WAIT_OBJECT_0 + count) return true;
         if (woken == WAIT_FAILED) {
             Fail("waiting for messages failed", GetLastError());
             return false;
@@ -216,7 +224,8 @@ bool RemoveHook(ControlExport freeHook) {
     return false;
 }
 
-int Run() {
+// twin: how this kbhost64 was started as the twin of a kbhost (twin.h), null when it was not.
+int Run(const TwinArgs* twin) {
     UniqueHandle running(CreateMutexA(nullptr, TRUE, Flavour.runningName));
     const DWORD created = GetLastError();
     if (running.get() == nullptr && created == ERROR_ACCESS_DENIED)
@@ -253,15 +262,28 @@ int Run() {
     char bindingPath[MAX_PATH];
     if (!BindingFileOf(module.get(), bindingPath))
         return Error(std::string("the folder of ") + modulePath + " is too long a path for the module to read kbkey.xml");
-    if (!CheckBindings(bindingPath)) return 1;
+    // A twin reads the binding file that the kbhost beside it has checked and reported on.
+    if (twin == nullptr && !CheckBindings(bindingPath)) return 1;
 
     SetLastError(0);
     if (setHook() == 0) return Fail("Keybind_SetHook could not install the keyboard hook", GetLastError());
-    Say(std::string("hook installed; the module reads its bindings from ") + bindingPath +
-        "; stop with Ctrl+C or \"kbhost --stop\"");
+    TwinProcess twinProcess;
+    if (twin != nullptr) {
+        Say("hook installed for 64-bit programs");
+        SetEvent(twin->ready);
+    } else {
+        Say(std::string("hook installed; the module reads its bindings from ") + bindingPath +
+            "; stop with Ctrl+C or \"kbhost --stop\"");
+        if (TwinWanted()) {
+            const TwinReport started = StartTwin(twinProcess);
+            if (!started.line.empty()) Say(started.line);
+        }
+    }
 
-    PumpUntilStopped(stop.get());
-    const bool removed = RemoveHook(freeHook);
+    PumpUntilStopped(stop.get(), twin != nullptr ? twin->parent : nullptr);
+    const TwinReport twinStopped = StopTwin(twinProcess, Flavour64.stopName);
+    if (!twinStopped.ok) Error(twinStopped.line);
+    const bool removed = RemoveHook(freeHook) && twinStopped.ok;
     // Released only after a clean removal: kbhost --stop, waiting on it, then learns which it was.
     if (removed) ReleaseMutex(running.get());
     Say("stopped");
@@ -299,11 +321,31 @@ int Stop(const HostFlavour& flavour) {
     }
 }
 
+// Whether an instance of that flavour runs in this session: its stop event exists.
+bool Running(const HostFlavour& flavour) {
+    UniqueHandle stop(OpenEventA(SYNCHRONIZE, FALSE, flavour.stopName));
+    return stop.get() != nullptr;
+}
+
+// kbhost --stop: stops the running kbhost, which stops its twin first, and a kbhost64 that runs on
+// its own (or is left after its kbhost).
+int StopAll() {
+    int status = -1;
+    for (const HostFlavour* flavour : {&Flavour32, &Flavour64}) {
+        if (!Running(*flavour)) continue;
+        const int stopped = Stop(*flavour);
+        if (stopped > status) status = stopped;
+    }
+    return status >= 0 ? status : Error("no kbhost is running in this session");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc == 1) return Run();
-    if (argc == 2 && std::strcmp(argv[1], "--stop") == 0) return Stop(Flavour);
+    if (argc == 1) return Run(nullptr);
+    TwinArgs twin;
+    if (ParseTwinArgs(argc, argv, twin)) return Run(&twin);
+    if (argc == 2 && std::strcmp(argv[1], "--stop") == 0) return StopAll();
     if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
         std::fputs(Help, stdout);
         return 0;

@@ -1,0 +1,181 @@
+// Starting and stopping kbhost64.exe beside a 32-bit kbhost on 64-bit Windows, and the twin's
+// side of its command line.
+#include "tools/kbhost/twin.h"
+
+#include "bindings/module_path.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+const char TwinProgram[] = "kbhost64.exe";
+const char TwinModule[] = "keybind64.dll";
+const char NotRemapped[] = "64-bit programs will not be remapped: ";
+// How long a twin may take to install its hook, and to stop. A first start of a 64-bit program
+// can take some seconds.
+const DWORD TwinStartWaitMs = 20000;
+const DWORD TwinStopWaitMs = 10000;
+
+std::string SystemText(DWORD error) {
+    char* text = nullptr;
+    const DWORD length = FormatMessageA(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
+                                            FORMAT_MESSAGE_IGNORE_INSERTS,
+                                        nullptr, error, 0, reinterpret_cast<char*>(&text), 0, nullptr);
+    std::string message;
+    if (length > 0 && text != nullptr) message.assign(text, length);
+    if (text != nullptr) LocalFree(text);
+    while (!message.empty() && (message.back() == '\n' || message.back() == '\r' || message.back() == ' '))
+        message.pop_back();
+    const std::string code = "error " + std::to_string(error);
+    return message.empty() ? code : message + " (" + code + ")";
+}
+
+// name in the folder of this program; false when it does not fit in MAX_PATH.
+bool BesideThisProgram(const char* name, char (&path)[MAX_PATH]) {
+    std::memset(path, 0, sizeof path);
+    const DWORD length = GetModuleFileNameA(nullptr, path, MAX_PATH);
+    if (length == 0 || length >= MAX_PATH) return false;
+    StripFileName(path);
+    return AppendFileName(path, name) != FALSE;
+}
+
+bool ParseHandle(const char* text, HANDLE& handle) {
+    char* end = nullptr;
+    const unsigned long long value = std::strtoull(text, &end, 10);
+    if (end == text || *end != '\0' || value == 0) return false;
+    handle = reinterpret_cast<HANDLE>(static_cast<ULONG_PTR>(value));
+    return true;
+}
+
+std::string HandleText(HANDLE handle) {
+    return std::to_string(static_cast<unsigned long long>(reinterpret_cast<ULONG_PTR>(handle)));
+}
+
+// A kernel handle, closed with CloseHandle; invalid at null.
+class OwnedHandle {
+public:
+    explicit OwnedHandle(HANDLE handle) : handle_(handle) {}
+    ~OwnedHandle() {
+        if (handle_ != nullptr) CloseHandle(handle_);
+    }
+    OwnedHandle(const OwnedHandle&) = delete;
+    OwnedHandle& operator=(const OwnedHandle&) = delete;
+    HANDLE get() const { return handle_; }
+
+private:
+    HANDLE handle_;
+};
+
+// An inheritable copy of a handle of this process (GetCurrentProcess() gives the process itself);
+// null when it cannot be made.
+HANDLE InheritableCopy(HANDLE source) {
+    HANDLE copy = nullptr;
+    if (!DuplicateHandle(GetCurrentProcess(), source, GetCurrentProcess(), &copy, 0, TRUE, DUPLICATE_SAME_ACCESS))
+        return nullptr;
+    return copy;
+}
+
+// An inheritable copy of a standard handle; null when this process has none, and the twin then
+// has none either.
+HANDLE InheritableStdHandle(DWORD which) {
+    const HANDLE source = GetStdHandle(which);
+    if (source == nullptr || source == INVALID_HANDLE_VALUE) return nullptr;
+    return InheritableCopy(source);
+}
+
+}  // namespace
+
+bool ParseTwinArgs(int argc, char** argv, TwinArgs& args) {
+    return argc == 4 && std::strcmp(argv[1], "--twin") == 0 && ParseHandle(argv[2], args.parent) &&
+           ParseHandle(argv[3], args.ready);
+}
+
+bool TwinWanted() {
+    if (sizeof(void*) != 4) return false;
+    BOOL wow64 = FALSE;
+    return IsWow64Process(GetCurrentProcess(), &wow64) && wow64;
+}
+
+TwinReport StartTwin(TwinProcess& twin) {
+    char program[MAX_PATH];
+    char module[MAX_PATH];
+    if (!BesideThisProgram(TwinProgram, program) || !BesideThisProgram(TwinModule, module))
+        return {false, std::string(NotRemapped) + "the folder of this program is too long a path for " + TwinProgram};
+    for (const char* path : {program, module}) {
+        if (GetFileAttributesA(path) == INVALID_FILE_ATTRIBUTES)
+            return {false, std::string(NotRemapped) + "cannot find " + path + " (" + TwinProgram + " and " +
+                               TwinModule + " belong in the folder of kbhost.exe)"};
+    }
+
+    // The twin inherits exactly what it is told about: this process, the event it sets when its
+    // hook is installed, and the standard handles, so that its lines reach the same console or log.
+    SECURITY_ATTRIBUTES inherit = {sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+    OwnedHandle ready(CreateEventA(&inherit, TRUE, FALSE, nullptr));
+    if (ready.get() == nullptr)
+        return {false, std::string(NotRemapped) + "cannot create an event: " + SystemText(GetLastError())};
+    OwnedHandle self(InheritableCopy(GetCurrentProcess()));
+    if (self.get() == nullptr)
+        return {false, std::string(NotRemapped) + "cannot pass this process to " + TwinProgram + ": " +
+                           SystemText(GetLastError())};
+    OwnedHandle input(InheritableStdHandle(STD_INPUT_HANDLE));
+    OwnedHandle output(InheritableStdHandle(STD_OUTPUT_HANDLE));
+    OwnedHandle error(InheritableStdHandle(STD_ERROR_HANDLE));
+
+    std::string commandLine = std::string("\"") + program + "\" --twin " + HandleText(self.get()) + " " +
+                              HandleText(ready.get());
+    STARTUPINFOA startup;
+    std::memset(&startup, 0, sizeof startup);
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = input.get();
+    startup.hStdOutput = output.get();
+    startup.hStdError = error.get();
+    PROCESS_INFORMATION started;
+    // What this program has printed comes before the twin's lines.
+    std::fflush(stdout);
+    std::fflush(stderr);
+    if (!CreateProcessA(program, &commandLine[0], nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &started))
+        return {false, std::string(NotRemapped) + "cannot start " + program + ": " + SystemText(GetLastError())};
+    CloseHandle(started.hThread);
+
+    HANDLE waits[2] = {ready.get(), started.hProcess};
+    const DWORD woken = WaitForMultipleObjects(2, waits, FALSE, TwinStartWaitMs);
+    if (woken == WAIT_OBJECT_0) {
+        twin.Reset(started.hProcess);
+        return {true, ""};
+    }
+    if (woken == WAIT_OBJECT_0 + 1) {
+        DWORD status = 0;
+        GetExitCodeProcess(started.hProcess, &status);
+        CloseHandle(started.hProcess);
+        return {false, std::string(NotRemapped) + TwinProgram + " ended with exit status " + std::to_string(status) +
+                           " (its own lines say why)"};
+    }
+    TerminateProcess(started.hProcess, 1);
+    CloseHandle(started.hProcess);
+    return {false, std::string(NotRemapped) + TwinProgram + " did not install its hook within " +
+                       std::to_string(TwinStartWaitMs / 1000) + " seconds; ended it"};
+}
+
+TwinReport StopTwin(TwinProcess& twin, const char* stopName) {
+    if (twin.get() == nullptr) return {true, ""};
+    HANDLE stop = OpenEventA(EVENT_MODIFY_STATE, FALSE, stopName);
+    if (stop != nullptr) {
+        SetEvent(stop);
+        CloseHandle(stop);
+    }
+    DWORD status = 0;
+    TwinReport report{true, ""};
+    if (WaitForSingleObject(twin.get(), TwinStopWaitMs) != WAIT_OBJECT_0) {
+        TerminateProcess(twin.get(), 1);
+        report = {false, std::string(TwinProgram) + " did not stop within " + std::to_string(TwinStopWaitMs / 1000) +
+                             " seconds; ended it"};
+    } else if (GetExitCodeProcess(twin.get(), &status) && status != 0) {
+        report = {false, std::string(TwinProgram) + " ended with exit status " + std::to_string(status) +
+                             " (its own lines say why)"};
+    }
+    twin.Reset(nullptr);
+    return report;
+}
