@@ -61,7 +61,7 @@ kb_lock_prefix() {
 
 # kb_wine_prefix PREFIX: sets the environment (kb_wine_env) and makes sure the prefix exists and
 # is complete; a fresh one takes some seconds. A prefix left half-made by an interrupted run is
-# made again.
+# made again. The prefix is 64-bit, which runs the 32-bit and the 64-bit programs alike.
 kb_wine_prefix() {
     kb_wine_env "$1"
     if [ -f "$WINEPREFIX/.kb-ready" ]; then
@@ -74,7 +74,7 @@ kb_wine_prefix() {
     rm -rf "$WINEPREFIX"
     mkdir -p "$(dirname "$WINEPREFIX")"
     local start=$SECONDS
-    if ! wine wineboot --init >"$WINEPREFIX.log" 2>&1; then
+    if ! WINEARCH=win64 wine wineboot --init >"$WINEPREFIX.log" 2>&1; then
         echo "creating the Wine prefix $WINEPREFIX failed; its output:" >&2
         cat "$WINEPREFIX.log" >&2
         return 1
