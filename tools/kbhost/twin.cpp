@@ -109,8 +109,9 @@ TwinReport StartTwin(TwinProcess& twin) {
                                TwinModule + " belong in the folder of kbhost.exe)"};
     }
 
-    // The twin inherits exactly what it is told about: this process, the event it sets when its
-    // hook is installed, and the standard handles, so that its lines reach the same console or log.
+    // The twin inherits this process, the event it sets when its hook is installed, and copies of
+    // the standard handles, so that its lines reach the same console or log. This program creates
+    // no other inheritable handle.
     SECURITY_ATTRIBUTES inherit = {sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
     OwnedHandle ready(CreateEventA(&inherit, TRUE, FALSE, nullptr));
     if (ready.get() == nullptr)
