@@ -9,6 +9,8 @@
 // and a failure is "test_host: error: WHAT: SYSTEM MESSAGE" on standard error with exit status 1.
 #include <windows.h>
 
+#include "tools/common/win_util.h"
+
 #include <fcntl.h>
 #include <io.h>
 
@@ -18,53 +20,6 @@
 namespace {
 
 typedef int (*ControlExport)();
-
-// The module loaded by this host, released with FreeLibrary; invalid at null.
-class LoadedModule {
-public:
-    explicit LoadedModule(HMODULE module) : module_(module) {}
-    ~LoadedModule() {
-        if (module_ != nullptr) FreeLibrary(module_);
-    }
-    LoadedModule(const LoadedModule&) = delete;
-    LoadedModule& operator=(const LoadedModule&) = delete;
-    HMODULE get() const { return module_; }
-
-private:
-    HMODULE module_;
-};
-
-// An event handle, released with CloseHandle; invalid at null.
-class EventHandle {
-public:
-    explicit EventHandle(HANDLE handle) : handle_(handle) {}
-    ~EventHandle() {
-        if (handle_ != nullptr) CloseHandle(handle_);
-    }
-    EventHandle(const EventHandle&) = delete;
-    EventHandle& operator=(const EventHandle&) = delete;
-    HANDLE get() const { return handle_; }
-
-private:
-    HANDLE handle_;
-};
-
-std::string SystemMessage(DWORD error) {
-    char* text = nullptr;
-    DWORD length = FormatMessageA(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
-                                      FORMAT_MESSAGE_IGNORE_INSERTS,
-                                  nullptr, error, 0, reinterpret_cast<char*>(&text), 0, nullptr);
-    std::string message;
-    if (length > 0 && text != nullptr) {
-        message.assign(text, length);
-        while (!message.empty() && (message.back() == '\n' || message.back() == '\r' || message.back() == ' '))
-            message.pop_back();
-    }
-    if (text != nullptr) LocalFree(text);
-    char code[32];
-    std::snprintf(code, sizeof code, "error %lu", static_cast<unsigned long>(error));
-    return message.empty() ? std::string(code) : message + " (" + code + ")";
-}
 
 int Fail(const std::string& what, DWORD error) {
     std::fprintf(stderr, "test_host: error: %s: %s\n", what.c_str(), SystemMessage(error).c_str());
@@ -77,7 +32,7 @@ void Say(const std::string& line) {
 }
 
 int Stop(const char* eventName) {
-    EventHandle event(OpenEventA(EVENT_MODIFY_STATE, FALSE, eventName));
+    UniqueHandle event(OpenEventA(EVENT_MODIFY_STATE, FALSE, eventName));
     if (event.get() == nullptr) return Fail(std::string("no running host holds the event ") + eventName, GetLastError());
     if (!SetEvent(event.get())) return Fail(std::string("SetEvent ") + eventName, GetLastError());
     return 0;
@@ -98,7 +53,7 @@ void PumpUntil(HANDLE event) {
 }
 
 int Run(const char* dllPath, const char* eventName) {
-    EventHandle stop(CreateEventA(nullptr, TRUE, FALSE, eventName));
+    UniqueHandle stop(CreateEventA(nullptr, TRUE, FALSE, eventName));
     if (stop.get() == nullptr) return Fail(std::string("CreateEventA ") + eventName, GetLastError());
     if (GetLastError() == ERROR_ALREADY_EXISTS) {
         std::fprintf(stderr, "test_host: error: a host with the event %s is already running\n", eventName);

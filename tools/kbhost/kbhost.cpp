@@ -11,7 +11,7 @@
 // object names of its own, so that the two can run side by side. On 64-bit Windows kbhost.exe
 // starts kbhost64.exe from its own folder as its twin and stops it when it stops (twin.h);
 // kbhost --stop stops both.
-#include "bindings/module_path.h"
+#include "tools/common/win_util.h"
 #include "platform/win32.h"
 #include "tools/kbhost/twin.h"
 #include "tools/kbkey/binding_check.h"
@@ -58,50 +58,6 @@ const char Help[] =
     "\n"
     "Exit status: 0 stopped cleanly, 1 a failure (printed), 2 a usage error.\n";
 
-// A kernel handle, closed with CloseHandle; invalid at null.
-class UniqueHandle {
-public:
-    explicit UniqueHandle(HANDLE handle) : handle_(handle) {}
-    ~UniqueHandle() {
-        if (handle_ != nullptr) CloseHandle(handle_);
-    }
-    UniqueHandle(const UniqueHandle&) = delete;
-    UniqueHandle& operator=(const UniqueHandle&) = delete;
-    HANDLE get() const { return handle_; }
-
-private:
-    HANDLE handle_;
-};
-
-// A loaded module, released with FreeLibrary; invalid at null.
-class LoadedModule {
-public:
-    explicit LoadedModule(HMODULE module) : module_(module) {}
-    ~LoadedModule() {
-        if (module_ != nullptr) FreeLibrary(module_);
-    }
-    LoadedModule(const LoadedModule&) = delete;
-    LoadedModule& operator=(const LoadedModule&) = delete;
-    HMODULE get() const { return module_; }
-
-private:
-    HMODULE module_;
-};
-
-std::string SystemMessage(DWORD error) {
-    char* text = nullptr;
-    const DWORD length = FormatMessageA(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
-                                            FORMAT_MESSAGE_IGNORE_INSERTS,
-                                        nullptr, error, 0, reinterpret_cast<char*>(&text), 0, nullptr);
-    std::string message;
-    if (length > 0 && text != nullptr) message.assign(text, length);
-    if (text != nullptr) LocalFree(text);
-    while (!message.empty() && (message.back() == '\n' || message.back() == '\r' || message.back() == ' '))
-        message.pop_back();
-    const std::string code = "error " + std::to_string(error);
-    return message.empty() ? code : message + " (" + code + ")";
-}
-
 // One line on standard output, at once: a console shows it, and a log that is polled sees it.
 void Say(const std::string& line) {
     std::printf("%s: %s\n", Flavour.program, line.c_str());
@@ -131,24 +87,8 @@ BOOL WINAPI OnConsoleEvent(DWORD event) {
     return TRUE;
 }
 
-// The path of name in the folder that holds this program, composed as the module composes the
-// path of its binding file. False when it does not fit in MAX_PATH.
-bool PathBesideProgram(const char* name, char (&path)[MAX_PATH]) {
-    std::memset(path, 0, sizeof path);
-    const DWORD length = GetModuleFileNameA(nullptr, path, MAX_PATH);
-    if (length == 0 || length >= MAX_PATH) return false;
-    StripFileName(path);
-    return AppendFileName(path, name) != FALSE;
-}
-
 // The binding file that the loaded module reads: "kbkey.xml" in the module's own folder.
-bool BindingFileOf(HMODULE module, char (&path)[MAX_PATH]) {
-    std::memset(path, 0, sizeof path);
-    const DWORD length = GetModuleFileNameA(module, path, MAX_PATH);
-    if (length == 0 || length >= MAX_PATH) return false;
-    StripFileName(path);
-    return AppendFileName(path, "kbkey.xml") != FALSE;
-}
+bool BindingFileOf(HMODULE module, char (&path)[MAX_PATH]) { return PathBesideModule(module, "kbkey.xml", path); }
 
 std::string Plural(int n, const char* one, const char* many) { return std::to_string(n) + " " + (n == 1 ? one : many); }
 
@@ -244,7 +184,7 @@ int Run(const TwinArgs* twin) {
 
     // By its full path only: never through the DLL search path.
     char modulePath[MAX_PATH];
-    if (!PathBesideProgram(Flavour.module, modulePath))
+    if (!PathBesideModule(nullptr, Flavour.module, modulePath))
         return Error(std::string("the folder of this program is too long a path for ") + Flavour.module);
     LoadedModule module(LoadLibraryExA(modulePath, nullptr, LOAD_WITH_ALTERED_SEARCH_PATH));
     if (module.get() == nullptr) {

@@ -2,7 +2,7 @@
 // side of its command line.
 #include "tools/kbhost/twin.h"
 
-#include "bindings/module_path.h"
+#include "tools/common/win_util.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -18,29 +18,6 @@ const char NotRemapped[] = "64-bit programs will not be remapped: ";
 const DWORD TwinStartWaitMs = 20000;
 const DWORD TwinStopWaitMs = 10000;
 
-std::string SystemText(DWORD error) {
-    char* text = nullptr;
-    const DWORD length = FormatMessageA(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
-                                            FORMAT_MESSAGE_IGNORE_INSERTS,
-                                        nullptr, error, 0, reinterpret_cast<char*>(&text), 0, nullptr);
-    std::string message;
-    if (length > 0 && text != nullptr) message.assign(text, length);
-    if (text != nullptr) LocalFree(text);
-    while (!message.empty() && (message.back() == '\n' || message.back() == '\r' || message.back() == ' '))
-        message.pop_back();
-    const std::string code = "error " + std::to_string(error);
-    return message.empty() ? code : message + " (" + code + ")";
-}
-
-// name in the folder of this program; false when it does not fit in MAX_PATH.
-bool BesideThisProgram(const char* name, char (&path)[MAX_PATH]) {
-    std::memset(path, 0, sizeof path);
-    const DWORD length = GetModuleFileNameA(nullptr, path, MAX_PATH);
-    if (length == 0 || length >= MAX_PATH) return false;
-    StripFileName(path);
-    return AppendFileName(path, name) != FALSE;
-}
-
 bool ParseHandle(const char* text, HANDLE& handle) {
     char* end = nullptr;
     const unsigned long long value = std::strtoull(text, &end, 10);
@@ -52,21 +29,6 @@ bool ParseHandle(const char* text, HANDLE& handle) {
 std::string HandleText(HANDLE handle) {
     return std::to_string(static_cast<unsigned long long>(reinterpret_cast<ULONG_PTR>(handle)));
 }
-
-// A kernel handle, closed with CloseHandle; invalid at null.
-class OwnedHandle {
-public:
-    explicit OwnedHandle(HANDLE handle) : handle_(handle) {}
-    ~OwnedHandle() {
-        if (handle_ != nullptr) CloseHandle(handle_);
-    }
-    OwnedHandle(const OwnedHandle&) = delete;
-    OwnedHandle& operator=(const OwnedHandle&) = delete;
-    HANDLE get() const { return handle_; }
-
-private:
-    HANDLE handle_;
-};
 
 // An inheritable copy of a handle of this process (GetCurrentProcess() gives the process itself);
 // null when it cannot be made.
@@ -101,7 +63,7 @@ bool TwinWanted() {
 TwinReport StartTwin(TwinProcess& twin) {
     char program[MAX_PATH];
     char module[MAX_PATH];
-    if (!BesideThisProgram(TwinProgram, program) || !BesideThisProgram(TwinModule, module))
+    if (!PathBesideModule(nullptr, TwinProgram, program) || !PathBesideModule(nullptr, TwinModule, module))
         return {false, std::string(NotRemapped) + "the folder of this program is too long a path for " + TwinProgram};
     for (const char* path : {program, module}) {
         if (GetFileAttributesA(path) == INVALID_FILE_ATTRIBUTES)
@@ -113,16 +75,16 @@ TwinReport StartTwin(TwinProcess& twin) {
     // the standard handles, so that its lines reach the same console or log. This program creates
     // no other inheritable handle.
     SECURITY_ATTRIBUTES inherit = {sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
-    OwnedHandle ready(CreateEventA(&inherit, TRUE, FALSE, nullptr));
+    UniqueHandle ready(CreateEventA(&inherit, TRUE, FALSE, nullptr));
     if (ready.get() == nullptr)
-        return {false, std::string(NotRemapped) + "cannot create an event: " + SystemText(GetLastError())};
-    OwnedHandle self(InheritableCopy(GetCurrentProcess()));
+        return {false, std::string(NotRemapped) + "cannot create an event: " + SystemMessage(GetLastError())};
+    UniqueHandle self(InheritableCopy(GetCurrentProcess()));
     if (self.get() == nullptr)
         return {false, std::string(NotRemapped) + "cannot pass this process to " + TwinProgram + ": " +
-                           SystemText(GetLastError())};
-    OwnedHandle input(InheritableStdHandle(STD_INPUT_HANDLE));
-    OwnedHandle output(InheritableStdHandle(STD_OUTPUT_HANDLE));
-    OwnedHandle error(InheritableStdHandle(STD_ERROR_HANDLE));
+                           SystemMessage(GetLastError())};
+    UniqueHandle input(InheritableStdHandle(STD_INPUT_HANDLE));
+    UniqueHandle output(InheritableStdHandle(STD_OUTPUT_HANDLE));
+    UniqueHandle error(InheritableStdHandle(STD_ERROR_HANDLE));
 
     std::string commandLine = std::string("\"") + program + "\" --twin " + HandleText(self.get()) + " " +
                               HandleText(ready.get());
@@ -138,7 +100,7 @@ TwinReport StartTwin(TwinProcess& twin) {
     std::fflush(stdout);
     std::fflush(stderr);
     if (!CreateProcessA(program, &commandLine[0], nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &started))
-        return {false, std::string(NotRemapped) + "cannot start " + program + ": " + SystemText(GetLastError())};
+        return {false, std::string(NotRemapped) + "cannot start " + program + ": " + SystemMessage(GetLastError())};
     CloseHandle(started.hThread);
 
     HANDLE waits[2] = {ready.get(), started.hProcess};

@@ -1,0 +1,71 @@
+// What keybind's Windows programs (kbhost, kbkey.exe, the test programs) share: owners for a
+// kernel handle and a loaded module, the system's text for an error code, and the path of a file
+// beside a module.
+#pragma once
+
+#include "bindings/module_path.h"
+#include "platform/win32.h"
+
+#include <cstring>
+#include <string>
+
+// A kernel handle (mutex, event, process), closed with CloseHandle; invalid at null.
+class UniqueHandle {
+public:
+    explicit UniqueHandle(HANDLE handle) : handle_(handle) {}
+    ~UniqueHandle() {
+        if (handle_ != nullptr) CloseHandle(handle_);
+    }
+    UniqueHandle(const UniqueHandle&) = delete;
+    UniqueHandle& operator=(const UniqueHandle&) = delete;
+    HANDLE get() const { return handle_; }
+
+private:
+    HANDLE handle_;
+};
+
+// A loaded module, released with FreeLibrary; invalid at null.
+class LoadedModule {
+public:
+    explicit LoadedModule(HMODULE module) : module_(module) {}
+    ~LoadedModule() {
+        if (module_ != nullptr) FreeLibrary(module_);
+    }
+    LoadedModule(const LoadedModule&) = delete;
+    LoadedModule& operator=(const LoadedModule&) = delete;
+    HMODULE get() const { return module_; }
+
+private:
+    HMODULE module_;
+};
+
+// The system's message for an error code, without its line break; empty when it has none.
+inline std::string SystemText(DWORD error) {
+    char* text = nullptr;
+    const DWORD length = FormatMessageA(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
+                                            FORMAT_MESSAGE_IGNORE_INSERTS,
+                                        nullptr, error, 0, reinterpret_cast<char*>(&text), 0, nullptr);
+    std::string message;
+    if (length > 0 && text != nullptr) message.assign(text, length);
+    if (text != nullptr) LocalFree(text);
+    while (!message.empty() && (message.back() == '\n' || message.back() == '\r' || message.back() == ' '))
+        message.pop_back();
+    return message;
+}
+
+// The system's message with its code, e.g. "Access is denied. (error 5)".
+inline std::string SystemMessage(DWORD error) {
+    const std::string code = "error " + std::to_string(error);
+    const std::string message = SystemText(error);
+    return message.empty() ? code : message + " (" + code + ")";
+}
+
+// name in the folder that holds module (null: this program), composed as the module composes the
+// path of its binding file. False when the result does not fit in MAX_PATH.
+inline bool PathBesideModule(HMODULE module, const char* name, char (&path)[MAX_PATH]) {
+    std::memset(path, 0, sizeof path);
+    const DWORD length = GetModuleFileNameA(module, path, MAX_PATH);
+    if (length == 0 || length >= MAX_PATH) return false;
+    StripFileName(path);
+    return AppendFileName(path, name) != FALSE;
+}
