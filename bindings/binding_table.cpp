@@ -4,6 +4,8 @@
 
 #include "platform/win32.h"
 
+#include <utility>
+
 BindingMode& AppendMode(BindingModeList& table, const WindowClasses& filters) {
     table.push_back(BindingMode{filters, CommandMap()});
     return table.back();
@@ -11,6 +13,10 @@ BindingMode& AppendMode(BindingModeList& table, const WindowClasses& filters) {
 
 void SetSequence(BindingMode& mode, KeyCode code, const KeySequence& sequence) {
     mode.commands[code] = sequence;
+}
+
+void SetSequence(BindingMode& mode, KeyCode code, KeySequence&& sequence) {
+    mode.commands[code] = std::move(sequence);
 }
 
 namespace {

@@ -35,6 +35,8 @@ BindingMode& AppendMode(BindingModeList& table, const WindowClasses& filters);
 
 // Binds code to a copy of sequence in mode, replacing an earlier binding of the same code.
 void SetSequence(BindingMode& mode, KeyCode code, const KeySequence& sequence);
+// The same for a sequence that the caller gives up: it is moved in rather than copied.
+void SetSequence(BindingMode& mode, KeyCode code, KeySequence&& sequence);
 
 // True when every non-empty filter of mode equals the context's field (lstrcmpA gives 0).
 bool ModeAccepts(const BindingMode& mode, const WindowClasses& context);

@@ -22,7 +22,17 @@ const KeyName KeyNameList[KeyNameCount] = {
 };
 
 void FillKeyNameTable() {
-    for (const KeyName& k : KeyNameList) KeyNameTable[k.name] = k.code;
+    // Each pair sets its entry, inserting it or overwriting the code already there. The search
+    // that finds the entry also gives the place to insert at, and no string is made for a name
+    // that is already in the table.
+    for (const KeyName& k : KeyNameList) {
+        const std::string_view name(k.name);
+        KeyNameMap::iterator it = KeyNameTable.lower_bound(name);
+        if (it != KeyNameTable.end() && !KeyNameTable.key_comp()(name, it->first))
+            it->second = k.code;
+        else
+            KeyNameTable.emplace_hint(it, name, k.code);
+    }
 }
 
 namespace {
@@ -37,50 +47,79 @@ KeyCode PrefixBit(char c) {
     return 0;
 }
 
-}  // namespace
-
-KeyCode ParseKeySpec(const char* spec) {
-    if (spec == nullptr) return 0;
+// The KeyCode of the specification of length bytes at spec (no NUL inside).
+KeyCode ParseKeySpecRange(const char* spec, size_t length) {
     unsigned code = 0;
     const char* p = spec;
-    while (PrefixBit(p[0]) != 0 && p[1] == '-') {
+    const char* end = spec + length;
+    while (end - p >= 2 && PrefixBit(p[0]) != 0 && p[1] == '-') {
         code |= PrefixBit(p[0]);
         p += 2;
     }
-    size_t length = std::strlen(p);
-    if (length == 1) {
+    const size_t rest = static_cast<size_t>(end - p);
+    if (rest == 1) {
         // The key of the character, with the Windows bit kept and VkKeyScanA's Shift, Ctrl and
         // Alt flags dropped: -1 (no key types it) becomes 0x08FF.
         code |= static_cast<unsigned>(static_cast<unsigned short>(VkKeyScanA(p[0]))) & 0x08FF;
     } else {
-        KeyNameMap::const_iterator it = KeyNameTable.find(std::string(p, length));
+        KeyNameMap::const_iterator it = KeyNameTable.find(std::string_view(p, rest));
         if (it != KeyNameTable.end()) code |= static_cast<unsigned>(it->second) & 0xFF;
     }
     return static_cast<KeyCode>(code);
 }
 
-std::vector<std::string>& SplitTokens(const std::string& text, const std::string& delimiters,
-                                      std::vector<std::string>& tokens) {
-    size_t position = 0;
-    while (position < text.size()) {
-        size_t first = text.find_first_not_of(delimiters, position);
-        if (first == std::string::npos) break;
-        size_t last = text.find_first_of(delimiters, first);
-        if (last == std::string::npos) {
-            tokens.push_back(text.substr(first));
-            break;
-        }
-        tokens.push_back(text.substr(first, last - first));
-        position = last;
+// SplitTokens with the test for a delimiter byte given as isDelimiter.
+template <class IsDelimiter>
+std::vector<std::string>& SplitTokensAt(const std::string& text, IsDelimiter isDelimiter,
+                                        std::vector<std::string>& tokens) {
+    const char* p = text.data();
+    const char* const end = p + text.size();
+    while (p < end) {
+        while (p < end && isDelimiter(*p)) ++p;
+        if (p == end) break;
+        const char* first = p;
+        while (p < end && !isDelimiter(*p)) ++p;
+        tokens.emplace_back(first, static_cast<size_t>(p - first));
     }
     return tokens;
 }
 
+}  // namespace
+
+KeyCode ParseKeySpec(const char* spec) {
+    if (spec == nullptr) return 0;
+    return ParseKeySpecRange(spec, std::strlen(spec));
+}
+
+std::vector<std::string>& SplitTokens(const std::string& text, const std::string& delimiters,
+                                      std::vector<std::string>& tokens) {
+    // Each byte is compared with each byte of the delimiter set in turn; a set of one byte, the
+    // key sequence's space, is compared with directly.
+    const char* const set = delimiters.data();
+    const size_t setSize = delimiters.size();
+    if (setSize == 1) {
+        const char delimiter = set[0];
+        return SplitTokensAt(text, [delimiter](char c) { return c == delimiter; }, tokens);
+    }
+    return SplitTokensAt(text, [set, setSize](char c) {
+        for (size_t i = 0; i < setSize; ++i)
+            if (set[i] == c) return true;
+        return false;
+    }, tokens);
+}
+
 KeySequence ParseKeySequence(const char* text) {
+    // A token takes at least one byte and the space after it, so (length + 1) / 2 tokens at most:
+    // room for that many, up to 16, spares the list its growth for every sequence of a usual
+    // length without a pass to count them; a longer one grows as usual from there.
+    const size_t length = std::strlen(text);
+    const size_t most = (length + 1) / 2;
     std::vector<std::string> tokens;
-    SplitTokens(text, " ", tokens);
+    tokens.reserve(most < 16 ? most : 16);
+    SplitTokens(std::string(text, length), " ", tokens);
     KeySequence sequence;
     sequence.reserve(tokens.size());
-    for (const std::string& token : tokens) sequence.push_back(ParseKeySpec(token.c_str()));
+    for (const std::string& token : tokens)
+        sequence.push_back(ParseKeySpecRange(token.data(), token.size()));
     return sequence;
 }

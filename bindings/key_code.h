@@ -2,8 +2,10 @@
 // and the parsers of a key specification and of a space-separated key sequence.
 #pragma once
 
+#include <cstddef>
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // Bits 0-7 virtual-key code (0 = no key), 0x100 Shift, 0x200 Ctrl, 0x400 Alt, 0x800 left Windows key.
@@ -25,8 +27,24 @@ struct KeyName {
 const int KeyNameCount = 49;
 extern const KeyName KeyNameList[KeyNameCount];
 
+// Orders key names byte by byte as unsigned bytes, then by length: the order of std::string's
+// compare. Transparent, so that a key part is looked up where it stands in the specification,
+// without a string made for it; the bytes are compared inline, names being a few bytes long.
+struct KeyNameLess {
+    typedef void is_transparent;
+    bool operator()(std::string_view a, std::string_view b) const noexcept {
+        const size_t n = a.size() < b.size() ? a.size() : b.size();
+        for (size_t i = 0; i < n; ++i) {
+            const unsigned char x = static_cast<unsigned char>(a[i]);
+            const unsigned char y = static_cast<unsigned char>(b[i]);
+            if (x != y) return x < y;
+        }
+        return a.size() < b.size();
+    }
+};
+
 // Per-process map from key name to virtual-key code, compared byte-wise then by length.
-typedef std::map<std::string, int> KeyNameMap;
+typedef std::map<std::string, int, KeyNameLess> KeyNameMap;
 extern KeyNameMap KeyNameTable;
 
 // Sets the 49 pairs of KeyNameList in KeyNameTable, in list order.

@@ -13,6 +13,7 @@
 namespace {
 
 const char BindingFileName[] = "kbkey.xml";
+const char KeySequenceType[] = "keyseq";  // the one "type" of command that binds a key
 
 }  // namespace
 
@@ -20,6 +21,10 @@ void ApplyBindingDocument(const XmlNode* root, BindingModeList& table) {
     if (root == nullptr) return;
     const XmlNode* keybind = root->FindChild("keybind");
     if (keybind == nullptr) return;
+    // Room for every mode at once, so that the table does not move its modes as it grows.
+    size_t modeCount = 0;
+    for (XmlChildCursor modes = keybind->GetChildren("mode"); !modes.AtEnd(); modes.Next()) ++modeCount;
+    table.reserve(table.size() + modeCount);
     for (XmlChildCursor modes = keybind->GetChildren("mode"); !modes.AtEnd();) {
         const XmlNode* modeElement = modes.Next();
         const char* topcls = modeElement->GetAttributeCStr("topcls");
@@ -34,11 +39,13 @@ void ApplyBindingDocument(const XmlNode* root, BindingModeList& table) {
         BindingMode& mode = AppendMode(table, filters);
         for (XmlChildCursor commands = modeElement->GetChildren("command"); !commands.AtEnd();) {
             const XmlNode* command = commands.Next();
-            if (command->GetAttribute("type") != "keyseq") continue;
-            std::string trigger = command->GetAttribute("trigger");
-            KeyCode code = ParseKeySpec(trigger.c_str());
-            KeySequence sequence = ParseKeySequence(command->GetText());
-            SetSequence(mode, code, sequence);
+            const std::string type = command->GetAttribute("type");
+            if (type.size() != sizeof KeySequenceType - 1 ||
+                std::memcmp(type.data(), KeySequenceType, sizeof KeySequenceType - 1) != 0)
+                continue;
+            const std::string trigger = command->GetAttribute("trigger");
+            const KeyCode code = ParseKeySpec(trigger.c_str());
+            SetSequence(mode, code, ParseKeySequence(command->GetText()));
         }
     }
 }
