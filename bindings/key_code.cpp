@@ -47,7 +47,7 @@ KeyCode PrefixBit(char c) {
     return 0;
 }
 
-// The KeyCode of the specification of length bytes at spec (no NUL inside).
+// The KeyCode of the key specification of length bytes at spec (no NUL inside).
 KeyCode ParseKeySpecRange(const char* spec, size_t length) {
     unsigned code = 0;
     const char* p = spec;

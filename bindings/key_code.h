@@ -28,7 +28,7 @@ const int KeyNameCount = 49;
 extern const KeyName KeyNameList[KeyNameCount];
 
 // Orders key names byte by byte as unsigned bytes, then by length: the order of std::string's
-// compare. Transparent, so that a key part is looked up where it stands in the specification,
+// compare. Transparent, so that a key part is looked up where it stands in the key specification,
 // without a string made for it; the bytes are compared inline, names being a few bytes long.
 struct KeyNameLess {
     typedef void is_transparent;
