@@ -10,7 +10,9 @@
 //   down 0xVK             each key-down message it takes from its queue, typed or synthesised
 //   mark N FIELDS         when it takes the N-th key-down of the marker key (default VK_F24)
 // FIELDS are "fg=0|1 focus=edit|panel|main|none|other sel=START,END shift=0|1 ctrl=0|1 alt=0|1
-// text=TEXT": whether the main window is the foreground window, which control has the focus, and
+// shared=0xHANDLE|none text=TEXT": whether the main window is the foreground window, which control
+// has the focus, the hook handle in the module's shared section as this process sees it (none
+// while the module is not mapped here), and
 // the focused Edit control's selection and text (the text last, with \\, \r, \n and other control
 // bytes escaped; the first Edit control's when neither has the focus); the modifiers as
 // GetKeyState reports them for this thread, that is as the messages taken so far left them.
@@ -20,6 +22,8 @@
 // is taken from the queue enter the queue ahead of the marker, and messages that TranslateMessage
 // posts are taken before input, so by the time the marker arrives they have all been dispatched.
 #include <windows.h>
+
+#include "tests/e2e/shared_section.h"
 
 #include <fcntl.h>
 #include <io.h>
@@ -98,11 +102,17 @@ std::string Fields() {
     DWORD start = 0;
     DWORD end = 0;
     SendMessageA(shown, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
-    char head[160];
-    std::snprintf(head, sizeof head, "fg=%d focus=%s sel=%lu,%lu shift=%d ctrl=%d alt=%d text=",
+    // The hook handle as this process sees it in the module's shared section, once the module
+    // has been mapped here.
+    char shared[32] = "none";
+    ULONG_PTR handle = 0;
+    if (ReadSharedHookHandle(GetModuleHandleA(HookModuleName()), handle))
+        std::snprintf(shared, sizeof shared, "0x%llx", static_cast<unsigned long long>(handle));
+    char head[192];
+    std::snprintf(head, sizeof head, "fg=%d focus=%s sel=%lu,%lu shift=%d ctrl=%d alt=%d shared=%s text=",
                   GetForegroundWindow() == MainWindow ? 1 : 0, focusName,
                   static_cast<unsigned long>(start), static_cast<unsigned long>(end),
-                  Down(VK_SHIFT) ? 1 : 0, Down(VK_CONTROL) ? 1 : 0, Down(VK_MENU) ? 1 : 0);
+                  Down(VK_SHIFT) ? 1 : 0, Down(VK_CONTROL) ? 1 : 0, Down(VK_MENU) ? 1 : 0, shared);
     return head + Escape(WindowText(shown));
 }
 

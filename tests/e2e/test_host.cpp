@@ -9,6 +9,7 @@
 // and a failure is "test_host: error: WHAT: SYSTEM MESSAGE" on standard error with exit status 1.
 #include <windows.h>
 
+#include "tests/e2e/shared_section.h"
 #include "tools/common/win_util.h"
 
 #include <fcntl.h>
@@ -73,6 +74,14 @@ int Run(const char* dllPath, const char* eventName) {
 
     SetLastError(0);
     if (setHook() != 1) return Fail("Keybind_SetHook returned 0", GetLastError());
+    // The handle Keybind_SetHook stored, as this process sees it, for the tests to compare with
+    // what the programs see.
+    ULONG_PTR shared = 0;
+    if (ReadSharedHookHandle(module.get(), shared)) {
+        char line[48];
+        std::snprintf(line, sizeof line, "shared 0x%llx", static_cast<unsigned long long>(shared));
+        Say(line);
+    }
     Say("installed");
 
     PumpUntil(stop.get());
