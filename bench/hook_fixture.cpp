@@ -3,6 +3,7 @@
 #include "bindings/binding_table.h"
 #include "hook/hook_proc.h"
 #include "platform/sim_win32.h"
+#include "tests/support/window_classes.h"
 
 #include <cstdio>
 
@@ -13,14 +14,6 @@ const char* const OtherClasses[] = {"RichEdit20W", "Scintilla", "ConsoleWindowCl
                                     "MozillaWindowClass", "SysListView32", "TMemo", "_WwG",
                                     "PuTTY", "Vim", "SunAwtCanvas"};
 const int OtherClassCount = sizeof OtherClasses / sizeof OtherClasses[0];
-
-WindowClasses Filters(const char* cls, const char* parentcls, const char* topcls) {
-    WindowClasses f;
-    lstrcpynA(f.cls, cls, 256);
-    lstrcpynA(f.parentcls, parentcls, 256);
-    lstrcpynA(f.topcls, topcls, 256);
-    return f;
-}
 
 }  // namespace
 
@@ -39,10 +32,10 @@ void FillBenchModes(int modes) {
     for (int i = 0; i + 1 < modes; ++i) {
         char cls[64];
         std::snprintf(cls, sizeof cls, "%s%d", OtherClasses[i % OtherClassCount], i / OtherClassCount);
-        BindingMode& mode = AppendMode(BindingTable, Filters(cls, "", i % 3 == 0 ? "Notepad" : ""));
+        BindingMode& mode = AppendMode(BindingTable, MakeWindowClasses(cls, "", i % 3 == 0 ? "Notepad" : ""));
         SetSequence(mode, KeyCode(KeyCtrl | 'F'), KeySequence{0x27});
     }
-    BindingMode& last = AppendMode(BindingTable, Filters("Edit", "", "Notepad"));
+    BindingMode& last = AppendMode(BindingTable, MakeWindowClasses("Edit", "", "Notepad"));
     const char keys[] = "ABDEFGHJKLMNPRSTVWXY";
     for (int i = 0; keys[i] != '\0'; ++i)
         SetSequence(last, KeyCode(KeyCtrl | keys[i]), KeySequence{0x24 + i % 4});

@@ -9,6 +9,7 @@
 #include "bindings/binding_table.h"
 #include "platform/sim_win32.h"
 #include "tests/support/test_support.h"
+#include "tests/support/window_classes.h"
 
 #include <atomic>
 #include <cstdlib>
@@ -97,14 +98,6 @@ long StopCounting() {
 const LPARAM KeyDown = 0x00210001;
 const LPARAM KeyUp = LPARAM(0xC0210001u);
 
-WindowClasses Filters(const char* cls, const char* parentcls, const char* topcls) {
-    WindowClasses f;
-    lstrcpynA(f.cls, cls, 256);
-    lstrcpynA(f.parentcls, parentcls, 256);
-    lstrcpynA(f.topcls, topcls, 256);
-    return f;
-}
-
 TEST(HookAllocation, NoHeapBlockOnTheKeyDownPath) {
     HWND dialog = sim::AddWindow("#32770");
     HWND edit = sim::AddWindow("Edit", dialog);
@@ -115,8 +108,8 @@ TEST(HookAllocation, NoHeapBlockOnTheKeyDownPath) {
 
     BindingTable.clear();
     for (const char* cls : {"RichEdit20W", "Scintilla", "ConsoleWindowClass"})
-        SetSequence(AppendMode(BindingTable, Filters(cls, "", "")), KeyCode(KeyCtrl | 'F'), {0x27});
-    BindingMode& edits = AppendMode(BindingTable, Filters("Edit", "#32770", "Notepad"));
+        SetSequence(AppendMode(BindingTable, MakeWindowClasses(cls, "", "")), KeyCode(KeyCtrl | 'F'), {0x27});
+    BindingMode& edits = AppendMode(BindingTable, MakeWindowClasses("Edit", "#32770", "Notepad"));
     SetSequence(edits, KeyCode(KeyCtrl | 'F'), {0x27});
     SetSequence(edits, KeyCode(KeyCtrl | 'K'), {KeyShift | 0x23, 0x2E, KeyCtrl | KeyAlt | 'X', 0x24});
     SetSequence(edits, KeyCode(KeyCtrl | 'E'), {});

@@ -6,6 +6,7 @@
 #include "bindings/binding_table.h"
 #include "platform/sim_win32.h"
 #include "tests/support/test_support.h"
+#include "tests/support/window_classes.h"
 
 #include <string>
 #include <utility>
@@ -55,11 +56,7 @@ const Desktop InEdit{"Edit", "Dialog", "Frame"};
 void Fill(const std::vector<Mode>& modes) {
     BindingTable.clear();
     for (const Mode& m : modes) {
-        WindowClasses filters;
-        lstrcpynA(filters.cls, m.cls, 256);
-        lstrcpynA(filters.parentcls, m.parentcls, 256);
-        lstrcpynA(filters.topcls, m.topcls, 256);
-        BindingMode& mode = AppendMode(BindingTable, filters);
+        BindingMode& mode = AppendMode(BindingTable, MakeWindowClasses(m.cls, m.parentcls, m.topcls));
         for (const auto& c : m.commands) SetSequence(mode, c.first, c.second);
     }
 }

@@ -3,17 +3,14 @@
 
 #include "platform/win32.h"
 #include "tests/support/test_support.h"
+#include "tests/support/window_classes.h"
 
 #include <string>
 
 namespace {
 
 WindowClasses Classes(const char* cls, const char* parentcls, const char* topcls) {
-    WindowClasses w;
-    lstrcpynA(w.cls, cls, 256);
-    lstrcpynA(w.parentcls, parentcls, 256);
-    lstrcpynA(w.topcls, topcls, 256);
-    return w;
+    return MakeWindowClasses(cls, parentcls, topcls);
 }
 
 // The position (1-based) of the mode FindMode picks, 0 for none.

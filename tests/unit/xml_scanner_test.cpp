@@ -2,6 +2,7 @@
 #include "xml/markup_scanner.h"
 
 #include "tests/support/test_support.h"
+#include "tests/support/xml_tree_text.h"
 
 #include <cstdint>
 #include <cstring>
@@ -12,22 +13,7 @@
 
 namespace {
 
-// Bytes below 0x20 or from 0x7F up as \xHH, so that a failure shows every byte.
-std::string Show(const char* bytes, int length) {
-    static const char hex[] = "0123456789abcdef";
-    std::string out;
-    for (int i = 0; i < length; ++i) {
-        unsigned char c = static_cast<unsigned char>(bytes[i]);
-        if (c < 0x20 || c >= 0x7F) {
-            out += "\\x";
-            out += hex[c >> 4];
-            out += hex[c & 0xF];
-        } else {
-            out += static_cast<char>(c);
-        }
-    }
-    return out;
-}
+std::string Show(const char* bytes, int length) { return ShowBytes(std::string(bytes, static_cast<size_t>(length))); }
 
 // The events of one scan as "start(a) attr(b,1) end(a) text(x)", space-separated.
 struct EventLog {
