@@ -5,6 +5,10 @@
 #include <cstdint>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 // The Shift_JIS lead bytes 0x81-0x9F and 0xE0-0xFC.
 constexpr unsigned char LeadByteTable[256] = {
     0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,  // 0x00
@@ -88,11 +92,34 @@ inline const char* WalkGroup(const char*& p, const char* groupEnd, const char* e
 // the walk would step through all eight one by one without stopping, and they are passed at once;
 // when none is from 0x80 up but one is the byte sought, the first such byte is the walk's stop.
 // Any other group of eight is walked byte by byte. So the result is exactly the walk's.
+// Where the processor has SSE2, groups of sixteen are tested the same way first.
 inline const char* Find(const char* position, const char* end, char byte) {
     const uint64_t ones = 0x0101010101010101ull;
     const uint64_t highs = 0x8080808080808080ull;
     const uint64_t pattern = ones * static_cast<unsigned char>(byte);
     const char* p = position;
+#if defined(__SSE2__)
+    const __m128i wide = _mm_set1_epi8(byte);
+    while (end - p >= 16) {
+        const __m128i group = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const unsigned marked = static_cast<unsigned>(_mm_movemask_epi8(group));  // bytes from 0x80 up
+        const unsigned found = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(group, wide)));
+        if (marked == 0) {
+            if (found == 0) {
+                p += 16;
+                continue;
+            }
+            return p + __builtin_ctz(found);
+        }
+        // A byte from 0x80 up: up to the first of them the walk goes byte by byte, so a byte
+        // sought before it is the stop; from it on the rest of the group is walked.
+        const unsigned first = marked & (0u - marked);
+        if (const unsigned hit = found & (first - 1)) return p + __builtin_ctz(hit);
+        const char* groupEnd = p + 16;
+        p += __builtin_ctz(first);
+        if (const char* stop = WalkGroup(p, groupEnd, end, byte)) return stop;
+    }
+#endif
     while (end - p >= 8) {
         uint64_t word;
         std::memcpy(&word, p, 8);
@@ -115,8 +142,46 @@ inline const char* Find(const char* position, const char* end, char byte) {
     return end;
 }
 
+#if defined(__SSE2__)
+// The sixteen flags of the whitespace bytes of a group.
+inline unsigned SpaceFlags(__m128i group) {
+    const __m128i spaces = _mm_or_si128(_mm_cmpeq_epi8(group, _mm_set1_epi8(0x20)), _mm_cmpeq_epi8(group, _mm_set1_epi8(0x09)));
+    const __m128i breaks = _mm_or_si128(_mm_cmpeq_epi8(group, _mm_set1_epi8(0x0A)), _mm_cmpeq_epi8(group, _mm_set1_epi8(0x0D)));
+    return static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(spaces, breaks)));
+}
+#endif
+
+// The walk steps over the byte after every marked byte. Where the processor has SSE2, sixteen
+// bytes at a time are tested first: up to the first byte from 0x80 up in a group (all of them when
+// there is none) no byte is marked, so the walk would go through them one by one, and the first
+// whitespace byte among them is its stop. From a byte from 0x80 up the group is walked.
 inline const char* FindSpace(const char* position, const char* end) {
     const char* p = position;
+#if defined(__SSE2__)
+    while (end - p >= 16) {
+        const __m128i group = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const unsigned marked = static_cast<unsigned>(_mm_movemask_epi8(group));
+        const unsigned spaces = SpaceFlags(group);
+        const unsigned first = marked & (0u - marked);  // 0 when no byte is from 0x80 up
+        if (const unsigned hit = first != 0 ? spaces & (first - 1) : spaces) return p + __builtin_ctz(hit);
+        if (first == 0) {
+            p += 16;
+            continue;
+        }
+        const char* groupEnd = p + 16;
+        p += __builtin_ctz(first);
+        while (p < groupEnd) {
+            unsigned char c = ClassOf(p);
+            if (c & ClassWhitespace) return p;
+            if (c & ClassLead) {
+                if (end - p <= 2) return end;
+                p += 2;
+            } else {
+                ++p;
+            }
+        }
+    }
+#endif
     while (p < end) {
         unsigned char c = ClassOf(p);
         if (c & ClassWhitespace) return p;
@@ -145,6 +210,19 @@ inline bool Attribute(const char* start, const char* end, const char** nameBegin
     if (p == end) return false;
 
     const char* name = p;
+#if defined(__SSE2__)
+    // The name ends at the first whitespace byte or equals sign; sixteen bytes are tested at once.
+    while (end - p >= 16) {
+        const __m128i group = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const unsigned stops =
+            SpaceFlags(group) | static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(group, _mm_set1_epi8(Equals))));
+        if (stops != 0) {
+            p += __builtin_ctz(stops);
+            break;
+        }
+        p += 16;
+    }
+#endif
     while (p < end && !(ClassOf(p) & ClassNameStop)) ++p;
     if (p == end) {
         *cursor = p;

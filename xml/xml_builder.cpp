@@ -76,20 +76,46 @@ constexpr PlainBytes Plain = MakePlainBytes();
 
 inline bool IsPlain(char c) { return Plain.plain[static_cast<unsigned char>(c)]; }
 
-// How many of the first length bytes are plain. Eight bytes at a time are taken whole when none
-// is an ampersand, a NUL or from 0x80 up; the rest byte by byte.
-size_t PlainPrefix(const char* text, size_t length) {
+// Nonzero when one of the eight bytes of word is an ampersand, a NUL or from 0x80 up. (A flag can
+// also stand on a plain byte above a flagged one, never on a group without a flagged byte.)
+inline uint64_t SpecialBytes(uint64_t word) {
     const uint64_t ones = 0x0101010101010101ull;
     const uint64_t highs = 0x8080808080808080ull;
-    const uint64_t ampersands = ones * static_cast<unsigned char>('&');
+    const uint64_t x = word ^ (ones * static_cast<unsigned char>('&'));
+    return (((word - ones) & ~word) | ((x - ones) & ~x) | word) & highs;
+}
+
+inline uint64_t Load8(const char* p) {
+    uint64_t word;
+    std::memcpy(&word, p, 8);
+    return word;
+}
+
+inline uint64_t Load4(const char* p) {
+    uint32_t word;
+    std::memcpy(&word, p, 4);
+    return word;
+}
+
+// How many of the first length bytes are plain. Eight bytes at a time are taken whole when none
+// is an ampersand, a NUL or from 0x80 up. The last group, short of eight, is tested as the eight
+// bytes that end the input (those before it are already known plain), and an input of four to
+// seven bytes as the four that begin it and the four that end it: when they are all plain, so is
+// the whole input. Only where a test fails are the bytes counted one by one.
+size_t PlainPrefix(const char* text, size_t length) {
     size_t i = 0;
-    while (length - i >= 8) {
-        uint64_t word;
-        std::memcpy(&word, text + i, 8);
-        const uint64_t x = word ^ ampersands;
-        const uint64_t special = ((word - ones) & ~word) | ((x - ones) & ~x) | word;
-        if ((special & highs) != 0) break;
-        i += 8;
+    if (length >= 8) {
+        while (length - i >= 8) {
+            if (SpecialBytes(Load8(text + i)) != 0) break;
+            i += 8;
+        }
+        if (i == length || (length - i < 8 && SpecialBytes(Load8(text + length - 8)) == 0)) return length;
+    } else if (length >= 4) {
+        // The four-byte loads are widened with zero bytes above them, which would count as NULs:
+        // the flags of the upper four bytes are not looked at.
+        const uint64_t low = 0x80808080ull;
+        if ((SpecialBytes(Load4(text)) & low) == 0 && (SpecialBytes(Load4(text + length - 4)) & low) == 0)
+            return length;
     }
     while (i < length && IsPlain(text[i])) ++i;
     return i;

@@ -3,6 +3,7 @@
 
 #include <cstring>
 #include <new>
+#include <tuple>
 
 namespace {
 
@@ -20,9 +21,9 @@ size_t NameLength(const char* name, size_t length) {
 const size_t FirstBlockSize = 4096;
 const size_t LargestBlockSize = 65536;
 
-// An element that gets a child mostly gets several: room for four at once spares the growth
-// from one to two to four.
-const size_t FirstChildCapacity = 4;
+// An element that gets a child mostly gets several (a mode holds its commands): room for sixteen
+// at once spares the growth from one to two to four and on. The tree lives only while it is read.
+const size_t FirstChildCapacity = 16;
 
 XmlArena::~XmlArena() {
     while (blocks_ != nullptr) {
@@ -117,12 +118,14 @@ XmlNode* XmlNode::AddChild(const char* name, size_t nameLength) {
 void XmlNode::SetAttribute(const char* name, const char* value) { attributes_[name] = value; }
 
 void XmlNode::SetAttribute(const char* name, size_t nameLength, std::string&& value) {
-    std::string key(name, NameLength(name, nameLength));
+    // The name is looked up as a view and copied only into the entry that a new name needs.
+    const std::string_view key(name, NameLength(name, nameLength));
     auto it = attributes_.lower_bound(key);
-    if (it != attributes_.end() && it->first == key)
+    if (it != attributes_.end() && !attributes_.key_comp()(key, it->first))
         it->second = std::move(value);
     else
-        attributes_.emplace_hint(it, std::move(key), std::move(value));
+        attributes_.emplace_hint(it, std::piecewise_construct, std::forward_as_tuple(key.data(), key.size()),
+                                 std::forward_as_tuple(std::move(value)));
 }
 
 void XmlNode::SetText(const char* text, unsigned length) {
@@ -141,14 +144,16 @@ XmlNode* XmlNode::FindChild(const char* name) const {
 XmlChildCursor XmlNode::GetChildren(const char* name) const { return XmlChildCursor(children_, name); }
 
 std::string XmlNode::GetAttribute(const char* name) const {
-    auto it = attributes_.lower_bound(name);
-    if (it != attributes_.end() && it->first == name) return it->second;
+    const std::string_view key(name);
+    auto it = attributes_.lower_bound(key);
+    if (it != attributes_.end() && it->first == key) return it->second;
     return std::string();
 }
 
 const char* XmlNode::GetAttributeCStr(const char* name) const {
-    auto it = attributes_.lower_bound(name);
-    if (it != attributes_.end() && it->first == name) return it->second.c_str();
+    const std::string_view key(name);
+    auto it = attributes_.lower_bound(key);
+    if (it != attributes_.end() && it->first == key) return it->second.c_str();
     return EmptyString;
 }
 
