@@ -2,6 +2,7 @@
 // read, and nothing is allocated or copied.
 #include "xml/markup_scanner.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 
@@ -92,30 +93,38 @@ inline const char* WalkGroup(const char*& p, const char* groupEnd, const char* e
 // the walk would step through all eight one by one without stopping, and they are passed at once;
 // when none is from 0x80 up but one is the byte sought, the first such byte is the walk's stop.
 // Any other group of eight is walked byte by byte. So the result is exactly the walk's.
-// Where the processor has SSE2, groups of sixteen are tested the same way first.
-inline const char* Find(const char* position, const char* end, char byte) {
+// Where the processor has SSE2, groups of sixteen are tested the same way first. A search inside a
+// tag may load bytes past its end, up to limit (the end of the scanned range), and looks only at
+// the flags of the bytes before end; so the last bytes of a tag are not walked one by one.
+inline const char* Find(const char* position, const char* end, char byte, const char* limit) {
+    static_cast<void>(limit);  // only the sixteen-byte groups read ahead
     const uint64_t ones = 0x0101010101010101ull;
     const uint64_t highs = 0x8080808080808080ull;
     const uint64_t pattern = ones * static_cast<unsigned char>(byte);
     const char* p = position;
 #if defined(__SSE2__)
     const __m128i wide = _mm_set1_epi8(byte);
-    while (end - p >= 16) {
+    while (p < end && limit - p >= 16) {
         const __m128i group = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-        const unsigned marked = static_cast<unsigned>(_mm_movemask_epi8(group));  // bytes from 0x80 up
-        const unsigned found = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(group, wide)));
+        unsigned marked = static_cast<unsigned>(_mm_movemask_epi8(group));  // bytes from 0x80 up
+        unsigned found = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(group, wide)));
+        const std::ptrdiff_t left = end - p;
+        if (left < 16) {
+            const unsigned inside = (1u << left) - 1;
+            marked &= inside;
+            found &= inside;
+        }
         if (marked == 0) {
-            if (found == 0) {
-                p += 16;
-                continue;
-            }
-            return p + __builtin_ctz(found);
+            if (found != 0) return p + __builtin_ctz(found);
+            if (left <= 16) return end;
+            p += 16;
+            continue;
         }
         // A byte from 0x80 up: up to the first of them the walk goes byte by byte, so a byte
         // sought before it is the stop; from it on the rest of the group is walked.
         const unsigned first = marked & (0u - marked);
         if (const unsigned hit = found & (first - 1)) return p + __builtin_ctz(hit);
-        const char* groupEnd = p + 16;
+        const char* groupEnd = left < 16 ? end : p + 16;
         p += __builtin_ctz(first);
         if (const char* stop = WalkGroup(p, groupEnd, end, byte)) return stop;
     }
@@ -142,6 +151,8 @@ inline const char* Find(const char* position, const char* end, char byte) {
     return end;
 }
 
+inline const char* Find(const char* position, const char* end, char byte) { return Find(position, end, byte, end); }
+
 #if defined(__SSE2__)
 // The sixteen flags of the whitespace bytes of a group.
 inline unsigned SpaceFlags(__m128i group) {
@@ -154,21 +165,30 @@ inline unsigned SpaceFlags(__m128i group) {
 // The walk steps over the byte after every marked byte. Where the processor has SSE2, sixteen
 // bytes at a time are tested first: up to the first byte from 0x80 up in a group (all of them when
 // there is none) no byte is marked, so the walk would go through them one by one, and the first
-// whitespace byte among them is its stop. From a byte from 0x80 up the group is walked.
-inline const char* FindSpace(const char* position, const char* end) {
+// whitespace byte among them is its stop. From a byte from 0x80 up the group is walked. As in
+// Find, bytes up to limit may be loaded and only those before end are looked at.
+inline const char* FindSpace(const char* position, const char* end, const char* limit) {
+    static_cast<void>(limit);  // only the sixteen-byte groups read ahead
     const char* p = position;
 #if defined(__SSE2__)
-    while (end - p >= 16) {
+    while (p < end && limit - p >= 16) {
         const __m128i group = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-        const unsigned marked = static_cast<unsigned>(_mm_movemask_epi8(group));
-        const unsigned spaces = SpaceFlags(group);
+        unsigned marked = static_cast<unsigned>(_mm_movemask_epi8(group));
+        unsigned spaces = SpaceFlags(group);
+        const std::ptrdiff_t left = end - p;
+        if (left < 16) {
+            const unsigned inside = (1u << left) - 1;
+            marked &= inside;
+            spaces &= inside;
+        }
         const unsigned first = marked & (0u - marked);  // 0 when no byte is from 0x80 up
         if (const unsigned hit = first != 0 ? spaces & (first - 1) : spaces) return p + __builtin_ctz(hit);
         if (first == 0) {
+            if (left <= 16) return end;
             p += 16;
             continue;
         }
-        const char* groupEnd = p + 16;
+        const char* groupEnd = left < 16 ? end : p + 16;
         p += __builtin_ctz(first);
         while (p < groupEnd) {
             unsigned char c = ClassOf(p);
@@ -195,14 +215,16 @@ inline const char* FindSpace(const char* position, const char* end) {
     return end;
 }
 
+inline const char* FindSpace(const char* position, const char* end) { return FindSpace(position, end, end); }
+
 inline const char* SkipSpace(const char* p, const char* end) {
     while (p < end && IsWhitespace(p)) ++p;
     return p;
 }
 
-// NextAttribute's walk; the name ends at whitespace or an equals sign, byte by byte.
+// NextAttribute's walk; the name ends at the first whitespace byte or equals sign.
 inline bool Attribute(const char* start, const char* end, const char** nameBegin, const char** nameEnd,
-                      const char** valueBegin, const char** cursor) {
+                      const char** valueBegin, const char** cursor, const char* limit) {
     *nameBegin = nullptr;
     *valueBegin = nullptr;
     const char* p = SkipSpace(start, end);
@@ -212,12 +234,18 @@ inline bool Attribute(const char* start, const char* end, const char** nameBegin
     const char* name = p;
 #if defined(__SSE2__)
     // The name ends at the first whitespace byte or equals sign; sixteen bytes are tested at once.
-    while (end - p >= 16) {
+    while (p < end && limit - p >= 16) {
         const __m128i group = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-        const unsigned stops =
+        unsigned stops =
             SpaceFlags(group) | static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(group, _mm_set1_epi8(Equals))));
+        const std::ptrdiff_t left = end - p;
+        if (left < 16) stops &= (1u << left) - 1;
         if (stops != 0) {
             p += __builtin_ctz(stops);
+            break;
+        }
+        if (left <= 16) {
+            p = end;
             break;
         }
         p += 16;
@@ -245,21 +273,22 @@ inline bool Attribute(const char* start, const char* end, const char** nameBegin
     if (quote != Apostrophe && quote != Quotation) return false;
 
     *valueBegin = p + 1;
-    p = Find(p + 1, end, quote);
+    p = Find(p + 1, end, quote, limit);
     *cursor = p;
     return p < end;
 }
 
-inline void ReportEndTag(const XmlHandlers* handlers, const char* begin, const char* end) {
+// limit, from end on, is the end of the scanned range: the searches may load bytes up to it.
+inline void ReportEndTag(const XmlHandlers* handlers, const char* begin, const char* end, const char* limit) {
     if (begin == end || !handlers->onEndTag) return;
-    const char* nameEnd = FindSpace(begin, end);
+    const char* nameEnd = FindSpace(begin, end, limit);
     handlers->onEndTag(handlers->user, begin, static_cast<int>(nameEnd - begin));
 }
 
 // begin..end is the interior of a start tag, between the less-than and the greater-than sign.
-inline void ReportStartTag(const XmlHandlers* handlers, const char* begin, const char* end) {
+inline void ReportStartTag(const XmlHandlers* handlers, const char* begin, const char* end, const char* limit) {
     if (begin == end) return;
-    const char* nameEnd = FindSpace(begin, end);
+    const char* nameEnd = FindSpace(begin, end, limit);
     if (handlers->onStartTag) handlers->onStartTag(handlers->user, begin, static_cast<int>(nameEnd - begin));
     if (handlers->onAttribute) {
         const char* s = nameEnd;
@@ -267,13 +296,13 @@ inline void ReportStartTag(const XmlHandlers* handlers, const char* begin, const
         const char* attributeNameEnd;
         const char* valueBegin;
         const char* closingQuote;
-        while (Attribute(s, end, &nameBegin, &attributeNameEnd, &valueBegin, &closingQuote)) {
+        while (Attribute(s, end, &nameBegin, &attributeNameEnd, &valueBegin, &closingQuote, limit)) {
             handlers->onAttribute(handlers->user, nameBegin, static_cast<int>(attributeNameEnd - nameBegin),
                                   valueBegin, static_cast<int>(closingQuote - valueBegin));
             s = closingQuote + 1;
         }
     }
-    if (end[-1] == Slash) ReportEndTag(handlers, begin, nameEnd);
+    if (end[-1] == Slash) ReportEndTag(handlers, begin, nameEnd, limit);
 }
 
 // Where a text run that reaches the end of the range stops: before the first ampersand that no
@@ -298,7 +327,7 @@ const char* SkipWhitespace(const char* position, const char* end) { return SkipS
 
 bool NextAttribute(const char* start, const char* end, const char** nameBegin, const char** nameEnd,
                    const char** valueBegin, const char** cursor) {
-    return Attribute(start, end, nameBegin, nameEnd, valueBegin, cursor);
+    return Attribute(start, end, nameBegin, nameEnd, valueBegin, cursor, end);
 }
 
 int NextMarkupToken(const char* position, const char* end, const char** next) {
@@ -338,9 +367,9 @@ int ScanMarkup(const XmlHandlers* handlers, const char* begin, const char* end, 
             }
             const char after = p[1];
             if (after == Slash)
-                ReportEndTag(handlers, p + 2, q);
+                ReportEndTag(handlers, p + 2, q, end);
             else if (after != Exclamation && after != Question)
-                ReportStartTag(handlers, p + 1, q);
+                ReportStartTag(handlers, p + 1, q, end);
             p = q + 1;
             continue;
         }
