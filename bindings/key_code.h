@@ -2,6 +2,8 @@
 // and the parsers of a key specification and of a space-separated key sequence.
 #pragma once
 
+#include "xml/xml_name_order.h"
+
 #include <cstddef>
 #include <map>
 #include <string>
@@ -27,31 +29,16 @@ struct KeyName {
 const int KeyNameCount = 49;
 extern const KeyName KeyNameList[KeyNameCount];
 
-// Orders key names byte by byte as unsigned bytes, then by length: the order of std::string's
-// compare. Transparent, so that a key part is looked up where it stands in the key specification,
-// without a string made for it; the bytes are compared inline, names being a few bytes long.
-struct KeyNameLess {
-    typedef void is_transparent;
-    bool operator()(std::string_view a, std::string_view b) const noexcept {
-        const size_t n = a.size() < b.size() ? a.size() : b.size();
-        for (size_t i = 0; i < n; ++i) {
-            const unsigned char x = static_cast<unsigned char>(a[i]);
-            const unsigned char y = static_cast<unsigned char>(b[i]);
-            if (x != y) return x < y;
-        }
-        return a.size() < b.size();
-    }
-};
-
-// Per-process map from key name to virtual-key code, compared byte-wise then by length.
-typedef std::map<std::string, int, KeyNameLess> KeyNameMap;
+// Per-process map from key name to virtual-key code, compared byte-wise then by length. Key parts
+// are looked up as views, where they stand in a key specification.
+typedef std::map<std::string, int, XmlNameLess> KeyNameMap;
 extern KeyNameMap KeyNameTable;
 
 // Sets the 49 pairs of KeyNameList in KeyNameTable, in list order.
 void FillKeyNameTable();
 
 // The KeyCode of one key specification ("C-x", "M-S-F4", "PAGEUP", "x"); null gives 0. Never fails.
-KeyCode ParseKeySpec(const char* spec);
+KeyCode ParseKeySpec(const char* keySpec);
 
 // One KeyCode per space-separated token of text, in order. Never fails.
 KeySequence ParseKeySequence(const char* text);

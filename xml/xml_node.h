@@ -2,6 +2,8 @@
 // and XmlChildCursor over the children of one name.
 #pragma once
 
+#include "xml/xml_name_order.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <map>
@@ -77,22 +79,6 @@ private:
     template <class U>
     friend class XmlArenaAllocator;
     XmlArena** arena_;
-};
-
-// The order of attribute names: byte by byte as unsigned values, and a name that is a prefix of
-// another sorts first (std::string's own order). It compares views, so a name is looked up without
-// making a string of it, and the short names of a binding file are compared in line.
-struct XmlNameLess {
-    typedef void is_transparent;
-    bool operator()(std::string_view a, std::string_view b) const noexcept {
-        const size_t n = a.size() < b.size() ? a.size() : b.size();
-        for (size_t i = 0; i < n; ++i) {
-            const unsigned char x = static_cast<unsigned char>(a[i]);
-            const unsigned char y = static_cast<unsigned char>(b[i]);
-            if (x != y) return x < y;
-        }
-        return a.size() < b.size();
-    }
 };
 
 // Attribute name to value, ordered by the bytes of the names as unsigned values.

@@ -24,7 +24,7 @@ TEST(KeyNameOrder, MatchesStringCompare) {
         {"empty-before-any", "", "A"},
         {"longer-than-any-name", "PAGEDOWNS", "PAGEDOWN"},
     };
-    const KeyNameLess less;
+    const KeyNameMap::key_compare less;
     for (const Case& c : cases) {
         EXPECT_EQ(less(c.a, c.b), c.a < c.b) << c.behaviour;
         EXPECT_EQ(less(c.b, c.a), c.b < c.a) << c.behaviour;
