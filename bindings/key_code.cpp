@@ -47,11 +47,11 @@ KeyCode PrefixBit(char c) {
     return 0;
 }
 
-// The KeyCode of the key specification of length bytes at spec (no NUL inside).
-KeyCode ParseKeySpecRange(const char* spec, size_t length) {
+// The KeyCode of the key specification of length bytes at keySpec (no NUL inside).
+KeyCode ParseKeySpecRange(const char* keySpec, size_t length) {
     unsigned code = 0;
-    const char* p = spec;
-    const char* end = spec + length;
+    const char* p = keySpec;
+    const char* end = keySpec + length;
     while (end - p >= 2 && PrefixBit(p[0]) != 0 && p[1] == '-') {
         code |= PrefixBit(p[0]);
         p += 2;
@@ -86,9 +86,9 @@ std::vector<std::string>& SplitTokensAt(const std::string& text, IsDelimiter isD
 
 }  // namespace
 
-KeyCode ParseKeySpec(const char* spec) {
-    if (spec == nullptr) return 0;
-    return ParseKeySpecRange(spec, std::strlen(spec));
+KeyCode ParseKeySpec(const char* keySpec) {
+    if (keySpec == nullptr) return 0;
+    return ParseKeySpecRange(keySpec, std::strlen(keySpec));
 }
 
 std::vector<std::string>& SplitTokens(const std::string& text, const std::string& delimiters,

@@ -15,8 +15,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string text(reinterpret_cast<const char*>(data), size);  // cut at the first NUL below
     const char* terminated = text.c_str();
 
-    KeyCode spec = ParseKeySpec(terminated);
-    FUZZ_CHECK((spec & 0xF000) == 0);
+    KeyCode parsed = ParseKeySpec(terminated);
+    FUZZ_CHECK((parsed & 0xF000) == 0);
 
     KeySequence sequence = ParseKeySequence(terminated);
     size_t tokens = 0;

@@ -32,22 +32,22 @@ declare -A KB_CHAR_VK=(
     ['/']=0xBF ['\']=0xDC ['`']=0xC0
 )
 
-# kb_key_split SPEC: sets KB_KEY_MODS (xdotool modifier names joined by +, may be empty),
+# kb_key_split KEY: sets KB_KEY_MODS (xdotool modifier names joined by +, may be empty),
 # KB_KEY_LABEL (the key as a user reads it, e.g. "Ctrl+F"), KB_KEY_KEYSYM, KB_KEY_VK (hex) and
-# KB_KEY_CODE, the KeyCode that the module makes of SPEC (hex, e.g. 0x0246).
+# KB_KEY_CODE, the KeyCode that the module makes of KEY (hex, e.g. 0x0246).
 # Returns 1, with a message on standard error, for a key part this table does not know.
 kb_key_split() {
-    local spec=$1 mods="" label="" bits=0
-    while [ ${#spec} -gt 2 ] && [ "${spec:1:1}" = "-" ] && [[ "${spec:0:1}" == [CMSW] ]]; do
-        case "${spec:0:1}" in
+    local key_spec=$1 mods="" label="" bits=0
+    while [ ${#key_spec} -gt 2 ] && [ "${key_spec:1:1}" = "-" ] && [[ "${key_spec:0:1}" == [CMSW] ]]; do
+        case "${key_spec:0:1}" in
             C) mods+="ctrl+"; label+="Ctrl+"; bits=$((bits | 0x200)) ;;
             M) mods+="alt+"; label+="Alt+"; bits=$((bits | 0x400)) ;;
             S) mods+="shift+"; label+="Shift+"; bits=$((bits | 0x100)) ;;
             W) mods+="super+"; label+="Win+"; bits=$((bits | 0x800)) ;;
         esac
-        spec=${spec:2}
+        key_spec=${key_spec:2}
     done
-    local part=$spec
+    local part=$key_spec
     if [ -n "${KB_NAME_VK[$part]:-}" ]; then
         KB_KEY_KEYSYM=${KB_NAME_KEYSYM[$part]}
         KB_KEY_VK=${KB_NAME_VK[$part]}
@@ -73,7 +73,7 @@ kb_key_split() {
     KB_KEY_CODE=$(printf '0x%04X' $((bits | KB_KEY_VK)))
 }
 
-# kb_key_xdotool SPEC: the key as xdotool key takes it ("C-f" gives "ctrl+f").
+# kb_key_xdotool KEY: the key as xdotool key takes it ("C-f" gives "ctrl+f").
 kb_key_xdotool() {
     kb_key_split "$1" || return 1
     if [ -n "$KB_KEY_MODS" ]; then
@@ -88,11 +88,11 @@ kb_key_xdotool() {
 # and KB_CODE_DOWNS, the key-downs that replaying the code gives, in order (Alt, Ctrl, Shift and
 # the Windows key for its modifier bits, then the main key), as hex codes separated by spaces.
 kb_code_split() {
-    local code=$(($1)) spec="" downs=""
-    (( code & 0x200 )) && spec+="C-"
-    (( code & 0x400 )) && spec+="M-"
-    (( code & 0x100 )) && spec+="S-"
-    (( code & 0x800 )) && spec+="W-"
+    local code=$(($1)) key_spec="" downs=""
+    (( code & 0x200 )) && key_spec+="C-"
+    (( code & 0x400 )) && key_spec+="M-"
+    (( code & 0x100 )) && key_spec+="S-"
+    (( code & 0x800 )) && key_spec+="W-"
     (( code & 0x400 )) && downs+=" 0x12"
     (( code & 0x200 )) && downs+=" 0x11"
     (( code & 0x100 )) && downs+=" 0x10"
@@ -102,9 +102,9 @@ kb_code_split() {
     if [ "$vk" -ne 0 ]; then
         downs+=" $hex"
         if (( vk >= 0x41 && vk <= 0x5A )); then
-            spec+=$(printf '%b' "\\x$(printf '%02x' $((vk + 0x20)))")
+            key_spec+=$(printf '%b' "\\x$(printf '%02x' $((vk + 0x20)))")
         elif (( vk >= 0x30 && vk <= 0x39 )); then
-            spec+=$((vk - 0x30))
+            key_spec+=$((vk - 0x30))
         else
             local found=""
             for name in "${!KB_NAME_VK[@]}"; do
@@ -115,9 +115,9 @@ kb_code_split() {
                     [ "${KB_CHAR_VK[$ch]}" = "$hex" ] && found=$ch && break
                 done
             fi
-            spec+=${found:-vk$hex}
+            key_spec+=${found:-vk$hex}
         fi
     fi
-    KB_CODE_SPEC=$spec
+    KB_CODE_SPEC=$key_spec
     KB_CODE_DOWNS=${downs# }
 }

@@ -328,7 +328,7 @@ e2e_marks() {
     grep -c '^mark ' "$1"
 }
 
-# e2e_press ID SPEC EXPECT: presses the key SPEC (binding-file notation, e.g. C-f, S-END, z),
+# e2e_press ID KEY EXPECT: presses the key KEY (binding-file notation, e.g. C-f, S-END, z),
 # waits until the program has handled it (e2e_press_only) and checks its fields against EXPECT:
 # space-separated FIELD=VALUE items as test_app prints them ("sel=1,1 ctrl=0"), with text=...
 # last; it runs to the end of the line and may hold spaces.
@@ -336,24 +336,24 @@ e2e_press() {
     e2e_press_only "$1" "$2" && e2e_check_fields "$1" "after $2" "$3"
 }
 
-# e2e_press_only ID SPEC: presses the key SPEC, waits until the program has taken its key-down
+# e2e_press_only ID KEY: presses the key KEY, waits until the program has taken its key-down
 # (the hook has run by then), presses the marker and waits until the program has taken that.
 # Afterwards E2E_PRESS_DOWNS holds the key-downs the program took after the key's own, up to the
 # marker: those that the press set off (hex codes, space-separated), and e2e_last_mark its fields.
 e2e_press_only() {
     e2e_ok || return 1
-    local id=$1 spec=$2
+    local id=$1 key_spec=$2
     local log=${E2E_APP_LOG[$id]}
     local keys vk
-    keys=$(kb_key_xdotool "$spec") || { e2e_fail "no key for '$spec'"; return 1; }
-    kb_key_split "$spec"
+    keys=$(kb_key_xdotool "$key_spec") || { e2e_fail "no key for '$key_spec'"; return 1; }
+    kb_key_split "$key_spec"
     vk=$KB_KEY_VK
     local lines marks
     lines=$(wc -l <"$log")
     marks=$(e2e_marks "$log")
     xdotool key "$keys"
     kb_poll "$E2E_TIMEOUT" e2e_lines_after "$log" "$lines" "down $vk" ||
-        { e2e_fail "program $id never took the key-down of $spec ($vk)"; return 1; }
+        { e2e_fail "program $id never took the key-down of $key_spec ($vk)"; return 1; }
     e2e_marker "$id" "$marks" || return 1
     E2E_PRESS_DOWNS=$(tail -n +"$((lines + 1))" "$log" |
         awk -v vk="$vk" '/^mark / { exit } /^down / { if (seen) print $2; if ($2 == vk) seen = 1 }' |

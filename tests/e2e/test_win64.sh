@@ -69,7 +69,7 @@ win64_end() {
     fi
 }
 
-# win64_press_once ID SPEC EXPECT: e2e_press, and the press set off exactly one RIGHT (the bound
+# win64_press_once ID KEY EXPECT: e2e_press, and the press set off exactly one RIGHT (the bound
 # key): one module acted on it, once.
 win64_press_once() {
     e2e_press "$1" "$2" "$3" || return 1
@@ -77,7 +77,7 @@ win64_press_once() {
         e2e_fail "program $1: one press of $2 set off [${E2E_PRESS_DOWNS}]; expected one RIGHT (0x27)"
 }
 
-# win64_press_at_most_once ID SPEC: the press set off one RIGHT or nothing, never more. For the
+# win64_press_at_most_once ID KEY: the press set off one RIGHT or nothing, never more. For the
 # program whose bitness is not that of the newest hook: Wine calls the newest hook first in every
 # process, cannot load a module of the other bitness, and ends the chain there, so the older hook
 # is not reached (Windows instead calls such a hook in its host, which passes it on).
@@ -121,7 +121,7 @@ win64_host_debug_lines() {
         e2e_fail "the hosts' debug lines: expected \"$want\" $1 times, got: [$(paste -sd'|' <<<"$got")]"
 }
 
-# win64_press_unchanged ID SPEC: the press set nothing off.
+# win64_press_unchanged ID KEY: the press set nothing off.
 win64_press_unchanged() {
     e2e_press_only "$1" "$2" || return 1
     [ -z "$E2E_PRESS_DOWNS" ] || e2e_fail "program $1: $2 still set off [$E2E_PRESS_DOWNS]"

@@ -30,7 +30,7 @@ protected:
 
 struct SpecCase {
     const char* behaviour;
-    const char* spec;
+    const char* keySpec;
     int expected;
 };
 
@@ -69,7 +69,7 @@ const SpecCase SpecCases[] = {
 
 TEST_F(KeyNotation, KeySpecifications) {
     for (const SpecCase& c : SpecCases)
-        EXPECT_EQ(Hex(ParseKeySpec(c.spec)), Hex(c.expected)) << c.behaviour;
+        EXPECT_EQ(Hex(ParseKeySpec(c.keySpec)), Hex(c.expected)) << c.behaviour;
 }
 
 TEST_F(KeyNotation, EveryListedNameParsesToItsCode) {

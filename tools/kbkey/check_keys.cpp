@@ -77,7 +77,7 @@ const char* LineBreakOrTab(const std::string& s) {
 }
 
 // The hint for a key part of two bytes or more that names no key.
-std::string UnknownNameHint(const std::string& spec, const std::string& keyPart, KeyRole role) {
+std::string UnknownNameHint(const std::string& keySpec, const std::string& keyPart, KeyRole role) {
     const std::string upper = Upper(keyPart);
     if (role == KeyRole::Trigger && keyPart.find(' ') != std::string::npos)
         return "a trigger is a single key, and this one holds a space";
@@ -85,7 +85,7 @@ std::string UnknownNameHint(const std::string& spec, const std::string& keyPart,
     for (const KeyAlias& a : KeyAliases)
         if (upper == a.alias) return std::string("did you mean ") + Quote(a.name) + "?";
     // Lower-case prefixes: "c-x" is one key part, no prefix at all.
-    std::string raised = spec;
+    std::string raised = keySpec;
     bool lowered = false;
     for (size_t p = 0; p + 1 < raised.size() && raised[p + 1] == '-'; p += 2) {
         const char letter = Upper(std::string(1, raised[p]))[0];
@@ -113,29 +113,29 @@ std::string VirtualKeyName(int vk) {
     return hex;
 }
 
-void CheckKeySpec(const std::string& spec, KeyRole role, size_t offset, Findings& findings) {
+void CheckKeySpec(const std::string& keySpec, KeyRole role, size_t offset, Findings& findings) {
     const bool trigger = role == KeyRole::Trigger;
     // The prefixes as ParseKeySpec takes them: an upper-case letter with a hyphen right after it.
     size_t p = 0;
     KeyCode prefixes = 0;
-    while (p + 1 < spec.size() && IsPrefixLetter(spec[p]) && spec[p + 1] == '-') {
-        prefixes |= PrefixBit(spec[p]);
+    while (p + 1 < keySpec.size() && IsPrefixLetter(keySpec[p]) && keySpec[p + 1] == '-') {
+        prefixes |= PrefixBit(keySpec[p]);
         p += 2;
     }
-    const std::string keyPart = spec.substr(p);
+    const std::string keyPart = keySpec.substr(p);
 
     if (keyPart.empty()) {
         if (trigger)
-            findings.Error(offset, Quote(spec) + " has no key after its prefixes: no key press matches it");
+            findings.Error(offset, Quote(keySpec) + " has no key after its prefixes: no key press matches it");
         else
-            findings.Warning(offset, Quote(spec) + " has no key after its prefixes: it presses and releases only the modifiers");
+            findings.Warning(offset, Quote(keySpec) + " has no key after its prefixes: it presses and releases only the modifiers");
         return;
     }
 
     if (keyPart.size() == 1) {
         const char c = keyPart[0];
         if (const char* what = LineBreakOrTab(keyPart)) {
-            const int vk = ParseKeySpec(spec.c_str()) & 0xFF;
+            const int vk = ParseKeySpec(keySpec.c_str()) & 0xFF;
             findings.Error(offset, std::string(what) + " standing alone is read as a key (" + VirtualKeyName(vk) +
                                        "): only spaces separate keys, so keep a command's keys on one line between its tags");
             return;
@@ -163,17 +163,17 @@ void CheckKeySpec(const std::string& spec, KeyRole role, size_t offset, Findings
         findings.Warning(offset, Quote(keyPart) + " is typed with " + words +
                                      ", but one character names only its key: " +
                                      (trigger ? "this trigger matches that key without " : "this presses that key without ") +
-                                     words + "; write " + Quote(PrefixesOf(missing) + spec) + " to " +
+                                     words + "; write " + Quote(PrefixesOf(missing) + keySpec) + " to " +
                                      (trigger ? "match the keys that type " : "type ") + Quote(keyPart));
         return;
     }
 
     if (IsKeyName(keyPart)) return;
     if (const char* what = LineBreakOrTab(keyPart)) {
-        findings.Error(offset, Quote(spec) + " holds " + what + ", and only spaces separate keys: it names no key; keep a "
+        findings.Error(offset, Quote(keySpec) + " holds " + what + ", and only spaces separate keys: it names no key; keep a "
                                               "command's keys on one line between its tags");
         return;
     }
-    const std::string hint = UnknownNameHint(spec, keyPart, role);
+    const std::string hint = UnknownNameHint(keySpec, keyPart, role);
     findings.Error(offset, "no key named " + Quote(keyPart) + (hint.empty() ? "" : ": " + hint));
 }

@@ -97,7 +97,7 @@ DecodedText DecodeAt(const ScannedDocument& document, size_t offset, size_t leng
 enum class KeyRole { Trigger, SequenceKey };
 
 // Reports what is wrong with one key specification (not empty) written at offset.
-void CheckKeySpec(const std::string& spec, KeyRole role, size_t offset, Findings& findings);
+void CheckKeySpec(const std::string& keySpec, KeyRole role, size_t offset, Findings& findings);
 
 // The name of a virtual key among the 49, or its code in hex.
 std::string VirtualKeyName(int vk);
