@@ -37,6 +37,9 @@ void FillKeyNameTable() {
 
 namespace {
 
+// What separates the tokens of a key sequence.
+const char KeySeparator[] = " ";
+
 KeyCode PrefixBit(char c) {
     switch (c) {
     case 'C': return KeyCtrl;
@@ -47,8 +50,32 @@ KeyCode PrefixBit(char c) {
     return 0;
 }
 
-// The KeyCode of the key specification of length bytes at keySpec (no NUL inside).
-KeyCode ParseKeySpecRange(const char* keySpec, size_t length) {
+// Calls onToken(first, length) for each run of bytes of [p, end) that isDelimiter does not accept,
+// in order.
+template <class IsDelimiter, class OnToken>
+void ForEachToken(const char* p, const char* const end, IsDelimiter isDelimiter, OnToken onToken) {
+    while (p < end) {
+        while (p < end && isDelimiter(*p)) ++p;
+        if (p == end) break;
+        const char* first = p;
+        while (p < end && !isDelimiter(*p)) ++p;
+        onToken(first, static_cast<size_t>(p - first));
+    }
+}
+
+// SplitTokens with the test for a delimiter byte given as isDelimiter.
+template <class IsDelimiter>
+std::vector<std::string>& SplitTokensAt(const std::string& text, IsDelimiter isDelimiter,
+                                        std::vector<std::string>& tokens) {
+    ForEachToken(text.data(), text.data() + text.size(), isDelimiter,
+                 [&tokens](const char* first, size_t length) { tokens.emplace_back(first, length); });
+    return tokens;
+}
+
+}  // namespace
+
+KeySpecParts ReadKeySpec(const char* keySpec, size_t length) {
+    KeySpecParts parts;
     unsigned code = 0;
     const char* p = keySpec;
     const char* end = keySpec + length;
@@ -56,39 +83,32 @@ KeyCode ParseKeySpecRange(const char* keySpec, size_t length) {
         code |= PrefixBit(p[0]);
         p += 2;
     }
+    parts.prefixes = static_cast<KeyCode>(code);
+    parts.keyPart = static_cast<size_t>(p - keySpec);
+    parts.keyScan = 0;
     const size_t rest = static_cast<size_t>(end - p);
     if (rest == 1) {
         // The key of the character, with the Windows bit kept and VkKeyScanA's Shift, Ctrl and
         // Alt flags dropped: -1 (no key types it) becomes 0x08FF.
-        code |= static_cast<unsigned>(static_cast<unsigned short>(VkKeyScanA(p[0]))) & 0x08FF;
+        parts.kind = KeyPartKind::Character;
+        parts.keyScan = VkKeyScanA(p[0]);
+        code |= static_cast<unsigned>(static_cast<unsigned short>(parts.keyScan)) & 0x08FF;
     } else {
         KeyNameMap::const_iterator it = KeyNameTable.find(std::string_view(p, rest));
-        if (it != KeyNameTable.end()) code |= static_cast<unsigned>(it->second) & 0xFF;
+        if (it != KeyNameTable.end()) {
+            parts.kind = KeyPartKind::Name;
+            code |= static_cast<unsigned>(it->second) & 0xFF;
+        } else {
+            parts.kind = rest == 0 ? KeyPartKind::None : KeyPartKind::Unknown;
+        }
     }
-    return static_cast<KeyCode>(code);
+    parts.code = static_cast<KeyCode>(code);
+    return parts;
 }
-
-// SplitTokens with the test for a delimiter byte given as isDelimiter.
-template <class IsDelimiter>
-std::vector<std::string>& SplitTokensAt(const std::string& text, IsDelimiter isDelimiter,
-                                        std::vector<std::string>& tokens) {
-    const char* p = text.data();
-    const char* const end = p + text.size();
-    while (p < end) {
-        while (p < end && isDelimiter(*p)) ++p;
-        if (p == end) break;
-        const char* first = p;
-        while (p < end && !isDelimiter(*p)) ++p;
-        tokens.emplace_back(first, static_cast<size_t>(p - first));
-    }
-    return tokens;
-}
-
-}  // namespace
 
 KeyCode ParseKeySpec(const char* keySpec) {
     if (keySpec == nullptr) return 0;
-    return ParseKeySpecRange(keySpec, std::strlen(keySpec));
+    return ReadKeySpec(keySpec, std::strlen(keySpec)).code;
 }
 
 std::vector<std::string>& SplitTokens(const std::string& text, const std::string& delimiters,
@@ -116,10 +136,18 @@ KeySequence ParseKeySequence(const char* text) {
     const size_t most = (length + 1) / 2;
     std::vector<std::string> tokens;
     tokens.reserve(most < 16 ? most : 16);
-    SplitTokens(std::string(text, length), " ", tokens);
+    SplitTokens(std::string(text, length), KeySeparator, tokens);
     KeySequence sequence;
     sequence.reserve(tokens.size());
-    for (const std::string& token : tokens)
-        sequence.push_back(ParseKeySpecRange(token.data(), token.size()));
+    for (const std::string& token : tokens) sequence.push_back(ReadKeySpec(token.data(), token.size()).code);
     return sequence;
+}
+
+std::vector<KeyToken> KeySequenceTokens(const char* text, size_t length) {
+    std::vector<KeyToken> tokens;
+    ForEachToken(text, text + length, [](char c) { return c == KeySeparator[0]; },
+                 [text, &tokens](const char* first, size_t n) {
+                     tokens.push_back(KeyToken{static_cast<size_t>(first - text), n});
+                 });
+    return tokens;
 }

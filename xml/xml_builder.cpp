@@ -24,13 +24,6 @@ void BuildStartTag(void* builder, const char* name, int nameLength) {
     if (child) static_cast<XmlBuilder*>(builder)->stack.push_back(child);
 }
 
-void BuildAttribute(void* builder, const char* name, int nameLength, const char* value, int valueLength) {
-    XmlNode* current = Current(builder);
-    if (!current) return;
-    current->SetAttribute(name, static_cast<size_t>(nameLength),
-                          DecodeEntities(value, static_cast<unsigned>(valueLength)));
-}
-
 void BuildEndTag(void* builder, const char* name, int nameLength) {
     XmlNode* current = Current(builder);
     if (!current) return;
@@ -39,12 +32,6 @@ void BuildEndTag(void* builder, const char* name, int nameLength) {
     const size_t length = static_cast<size_t>(nameLength);
     if (currentName.size() == length && std::memcmp(currentName.data(), name, length) == 0)
         static_cast<XmlBuilder*>(builder)->stack.pop_back();
-}
-
-void BuildText(void* builder, const char* text, int textLength) {
-    XmlNode* current = Current(builder);
-    if (!current) return;
-    current->SetText(DecodeEntities(text, static_cast<unsigned>(textLength)));
 }
 
 XmlHandlers MakeBuilderHandlers(XmlBuilder* builder) {
@@ -121,21 +108,58 @@ size_t PlainPrefix(const char* text, size_t length) {
     return i;
 }
 
-}  // namespace
+// Does nothing: the spans of a decoding that nobody asks for.
+struct NoSpans {
+    void Copied(size_t, size_t) {}
+    void Pair(size_t) {}
+    void Decoded(size_t, size_t) {}
+};
 
-// After an ampersand the next two bytes choose the character and a fixed advance (the rest of the
-// reference, semicolon included, is passed over unseen); an ampersand that no row matches is kept
-// as it is and decoding goes on with the byte after it, so "AT&T" and "&#65;" come through whole.
-// A lead byte that is the last byte is copied alone.
-std::string DecodeEntities(const char* text, unsigned length) {
+// Appends the spans of a decoding to a list: each copied byte for itself, both bytes of a
+// double-byte character for the pair, each reference whole.
+struct SpanList {
+    std::vector<XmlSourceSpan>* spans;
+    void Copied(size_t offset, size_t count) {
+        for (size_t k = 0; k < count; ++k)
+            spans->push_back(XmlSourceSpan{static_cast<unsigned>(offset + k), 1});
+    }
+    void Pair(size_t offset) {
+        spans->push_back(XmlSourceSpan{static_cast<unsigned>(offset), 2});
+        spans->push_back(XmlSourceSpan{static_cast<unsigned>(offset), 2});
+    }
+    void Decoded(size_t offset, size_t length) {
+        spans->push_back(XmlSourceSpan{static_cast<unsigned>(offset), static_cast<unsigned>(length)});
+    }
+};
+
+// The reference that the two bytes after an ampersand choose, or null.
+const XmlReference* ChooseReference(const char (&after)[2]) {
+    for (const XmlReference& r : XmlReferences)
+        if (std::memcmp(r.written + 1, after, r.chosenBy) == 0) return &r;
+    return nullptr;
+}
+
+// The bytes after an ampersand choose the reference and its fixed advance (the rest of the
+// reference, semicolon included, is passed over unseen); an ampersand that no reference matches
+// is kept as it is and decoding goes on with the byte after it, so "AT&T" and "&#65;" come through
+// whole. A lead byte that is the last byte is copied alone. Each byte of the result is told to
+// spans with the bytes it came from.
+template <class Spans>
+std::string Decode(const char* text, unsigned length, Spans spans) {
     // Most values and texts hold nothing to decode: they are copied whole.
     size_t i = 0;
     if (length == static_cast<unsigned>(-1)) {
         while (IsPlain(text[i])) ++i;
-        if (text[i] == '\0') return std::string(text, i);
+        if (text[i] == '\0') {
+            spans.Copied(0, i);
+            return std::string(text, i);
+        }
     } else {
         i = PlainPrefix(text, length);
-        if (i == length) return std::string(text, i);
+        if (i == length) {
+            spans.Copied(0, i);
+            return std::string(text, i);
+        }
     }
 
     size_t n;
@@ -149,10 +173,12 @@ std::string DecodeEntities(const char* text, unsigned length) {
     std::string out;
     out.reserve(n);
     out.append(text, i);
+    spans.Copied(0, i);
     while (i < n) {
         size_t run = i;
         while (run < n && IsPlain(text[run])) ++run;
         out.append(text + i, run - i);
+        spans.Copied(i, run - i);
         i = run;
         if (i >= n) break;
 
@@ -160,35 +186,121 @@ std::string DecodeEntities(const char* text, unsigned length) {
         if (c != '&') {
             if (IsDBCSLeadByte(c) && i + 1 < n) {
                 out.append(text + i, 2);
+                spans.Pair(i);
                 i += 2;
             } else {
                 out += static_cast<char>(c);
+                spans.Copied(i, 1);
                 i += 1;
             }
             continue;
         }
 
-        const char first = i + 1 < n ? text[i + 1] : '\0';
-        const char second = i + 2 < n ? text[i + 2] : '\0';
-        if (first == 'a' && second == 'm') {
+        const char after[2] = {i + 1 < n ? text[i + 1] : '\0', i + 2 < n ? text[i + 2] : '\0'};
+        const XmlReference* reference = ChooseReference(after);
+        if (reference == nullptr) {
             out += '&';
-            i += 5;
-        } else if (first == 'a' && second == 'p') {
-            out += '\'';
-            i += 6;
-        } else if (first == 'g') {
-            out += '>';
-            i += 4;
-        } else if (first == 'l') {
-            out += '<';
-            i += 4;
-        } else if (first == 'q') {
-            out += '"';
-            i += 6;
-        } else {
-            out += '&';
+            spans.Copied(i, 1);
             i += 1;
+            continue;
         }
+        out += reference->decoded;
+        const size_t advance = std::strlen(reference->written);
+        spans.Decoded(i, advance < n - i ? advance : n - i);
+        i += advance;
     }
     return out;
+}
+
+// The builder's steps for an attribute and a text, with the decoder's spans given to spans: the
+// attribute's name as the element keeps it, or null when the document is closed.
+template <class Spans>
+const std::string* SetAttributeOf(void* builder, const char* name, int nameLength, const char* value,
+                                  int valueLength, Spans spans) {
+    XmlNode* current = Current(builder);
+    if (!current) return nullptr;
+    return &current->SetAttribute(name, static_cast<size_t>(nameLength),
+                                  Decode(value, static_cast<unsigned>(valueLength), spans));
+}
+
+template <class Spans>
+void SetTextOf(void* builder, const char* text, int textLength, Spans spans) {
+    XmlNode* current = Current(builder);
+    if (!current) return;
+    current->SetText(Decode(text, static_cast<unsigned>(textLength), spans));
+}
+
+}  // namespace
+
+const XmlReference XmlReferences[XmlReferenceCount] = {
+    {"&amp;", '&', 2}, {"&lt;", '<', 1}, {"&gt;", '>', 1}, {"&quot;", '"', 1}, {"&apos;", '\'', 2},
+};
+
+std::string DecodeEntities(const char* text, unsigned length) { return Decode(text, length, NoSpans()); }
+
+std::string DecodeEntities(const char* text, unsigned length, std::vector<XmlSourceSpan>& spans) {
+    spans.clear();
+    return Decode(text, length, SpanList{&spans});
+}
+
+void BuildAttribute(void* builder, const char* name, int nameLength, const char* value, int valueLength) {
+    SetAttributeOf(builder, name, nameLength, value, valueLength, NoSpans());
+}
+
+void BuildText(void* builder, const char* text, int textLength) { SetTextOf(builder, text, textLength, NoSpans()); }
+
+namespace {
+
+// The observed builder's handlers: each takes the event as the builder does, then reports it.
+XmlObservedBuilder& Observed(void* user) { return *static_cast<XmlObservedBuilder*>(user); }
+
+void ObserveStartTag(void* user, const char* name, int nameLength) {
+    XmlObservedBuilder& o = Observed(user);
+    const size_t depth = o.builder.stack.size();
+    BuildStartTag(&o.builder, name, nameLength);
+    XmlNode* element = o.builder.stack.size() > depth ? o.builder.stack.back() : nullptr;
+    if (o.observer->onStartTag) o.observer->onStartTag(o.observer->user, name, nameLength, element);
+}
+
+void ObserveAttribute(void* user, const char* name, int nameLength, const char* value, int valueLength) {
+    XmlObservedBuilder& o = Observed(user);
+    o.spans.clear();
+    const std::string* key = SetAttributeOf(&o.builder, name, nameLength, value, valueLength, SpanList{&o.spans});
+    if (o.observer->onAttribute)
+        o.observer->onAttribute(o.observer->user, name, nameLength, value, valueLength, Current(&o.builder), key,
+                                o.spans);
+}
+
+void ObserveEndTag(void* user, const char* name, int nameLength) {
+    XmlObservedBuilder& o = Observed(user);
+    XmlNode* current = Current(&o.builder);
+    const size_t depth = o.builder.stack.size();
+    BuildEndTag(&o.builder, name, nameLength);
+    XmlEndTagEffect effect = XmlEndTagEffect::ClosedElement;
+    if (current == nullptr)
+        effect = XmlEndTagEffect::AfterDocument;
+    else if (o.builder.stack.empty())
+        effect = XmlEndTagEffect::ClosedDocument;
+    else if (o.builder.stack.size() == depth)
+        effect = depth == 1 ? XmlEndTagEffect::NoneOpen : XmlEndTagEffect::NotCurrent;
+    if (o.observer->onEndTag) o.observer->onEndTag(o.observer->user, name, nameLength, current, effect);
+}
+
+void ObserveText(void* user, const char* text, int textLength) {
+    XmlObservedBuilder& o = Observed(user);
+    o.spans.clear();
+    SetTextOf(&o.builder, text, textLength, SpanList{&o.spans});
+    if (o.observer->onText) o.observer->onText(o.observer->user, text, textLength, Current(&o.builder), o.spans);
+}
+
+}  // namespace
+
+XmlHandlers MakeObservedBuilderHandlers(XmlObservedBuilder* observed) {
+    XmlHandlers handlers;
+    handlers.user = observed;
+    handlers.onStartTag = ObserveStartTag;
+    handlers.onAttribute = ObserveAttribute;
+    handlers.onEndTag = ObserveEndTag;
+    handlers.onText = ObserveText;
+    return handlers;
 }

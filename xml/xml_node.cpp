@@ -117,15 +117,16 @@ XmlNode* XmlNode::AddChild(const char* name, size_t nameLength) {
 
 void XmlNode::SetAttribute(const char* name, const char* value) { attributes_[name] = value; }
 
-void XmlNode::SetAttribute(const char* name, size_t nameLength, std::string&& value) {
+const std::string& XmlNode::SetAttribute(const char* name, size_t nameLength, std::string&& value) {
     // The name is looked up as a view and copied only into the entry that a new name needs.
     const std::string_view key(name, NameLength(name, nameLength));
     auto it = attributes_.lower_bound(key);
     if (it != attributes_.end() && !attributes_.key_comp()(key, it->first))
         it->second = std::move(value);
     else
-        attributes_.emplace_hint(it, std::piecewise_construct, std::forward_as_tuple(key.data(), key.size()),
-                                 std::forward_as_tuple(std::move(value)));
+        it = attributes_.emplace_hint(it, std::piecewise_construct, std::forward_as_tuple(key.data(), key.size()),
+                                      std::forward_as_tuple(std::move(value)));
+    return it->first;
 }
 
 void XmlNode::SetText(const char* text, unsigned length) {
@@ -156,6 +157,8 @@ const char* XmlNode::GetAttributeCStr(const char* name) const {
     if (it != attributes_.end() && it->first == key) return it->second.c_str();
     return EmptyString;
 }
+
+bool XmlNode::HasAttribute(const char* name) const { return attributes_.find(std::string_view(name)) != attributes_.end(); }
 
 XmlChildCursor::XmlChildCursor(const std::vector<XmlNode*>& children, const char* filter)
     : filter_(filter ? filter : ""), children_(&children), position_(0) {

@@ -108,8 +108,9 @@ public:
     // The same three for the builder, which holds names as pointer/length pairs and values and
     // texts as strings of its own: nothing is copied twice. A name ends at its first NUL, as the
     // NUL-terminated forms read it; value and text hold no NUL (the decoder stops at one).
+    // SetAttribute answers the name as the element keeps it.
     XmlNode* AddChild(const char* name, size_t nameLength);
-    void SetAttribute(const char* name, size_t nameLength, std::string&& value);
+    const std::string& SetAttribute(const char* name, size_t nameLength, std::string&& value);
     void SetText(std::string&& text) { text_ = std::move(text); }
 
     const std::string& GetName() const { return name_; }
@@ -118,6 +119,7 @@ public:
     XmlChildCursor GetChildren(const char* name) const;
     std::string GetAttribute(const char* name) const;
     const char* GetAttributeCStr(const char* name) const;
+    bool HasAttribute(const char* name) const;
 
     // For tools that print a tree: the children in document order, the attributes in map order.
     const std::vector<XmlNode*>& Children() const { return children_; }

@@ -2,7 +2,7 @@
 // line and column where the mistake starts.
 #include "tests/support/temp_files.h"
 #include "tests/tools/run_kbkey.h"
-#include "tools/kbkey/binding_check.h"
+#include "tools/check/binding_check.h"
 
 #include <gtest/gtest.h>
 

@@ -14,7 +14,7 @@
 #include "tools/common/win_util.h"
 #include "platform/win32.h"
 #include "tools/kbhost/twin.h"
-#include "tools/kbkey/binding_check.h"
+#include "tools/check/binding_check.h"
 
 #include <cstdio>
 #include <cstring>

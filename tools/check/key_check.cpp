@@ -1,10 +1,10 @@
-// The check of one key specification: the prefixes and the key part as ParseKeySpec reads them,
-// and what a user most likely meant where it names no key.
-#include "tools/kbkey/check_parts.h"
+// The check of one key specification: its parts as ReadKeySpec gives them, and what a user most
+// likely meant where it names no key.
+#include "tools/check/key_check.h"
 
 #include "bindings/key_code.h"
 #include "platform/win32.h"
-#include "tools/kbkey/commands.h"
+#include "tools/check/quote.h"
 
 #include <cstdio>
 
@@ -31,17 +31,6 @@ const KeyAlias KeyAliases[] = {
 const char* const ModifierWords[] = {"CTRL", "CONTROL", "CTL", "ALT", "META", "SHIFT", "WIN", "WINDOWS", "SUPER", "CMD"};
 
 const char PrefixHint[] = "modifiers are written as prefixes: C- Ctrl, M- Alt, S- Shift, W- Windows, as in \"C-x\"";
-
-bool IsPrefixLetter(char c) { return c == 'C' || c == 'M' || c == 'S' || c == 'W'; }
-
-KeyCode PrefixBit(char c) {
-    switch (c) {
-    case 'C': return KeyCtrl;
-    case 'M': return KeyAlt;
-    case 'S': return KeyShift;
-    default: return KeyWin;
-    }
-}
 
 std::string Upper(std::string s) {
     for (char& c : s)
@@ -84,16 +73,13 @@ std::string UnknownNameHint(const std::string& keySpec, const std::string& keyPa
     if (IsKeyName(upper)) return "key names are upper-case: " + Quote(upper);
     for (const KeyAlias& a : KeyAliases)
         if (upper == a.alias) return std::string("did you mean ") + Quote(a.name) + "?";
-    // Lower-case prefixes: "c-x" is one key part, no prefix at all.
-    std::string raised = keySpec;
-    bool lowered = false;
-    for (size_t p = 0; p + 1 < raised.size() && raised[p + 1] == '-'; p += 2) {
-        const char letter = Upper(std::string(1, raised[p]))[0];
-        if (!IsPrefixLetter(letter)) break;
-        lowered = lowered || letter != raised[p];
-        raised[p] = letter;
-    }
-    if (lowered && (ParseKeySpec(raised.c_str()) & 0xFF) != 0) return "modifier prefixes are upper-case: " + Quote(raised);
+    // Lower-case prefixes: "c-x" is one key part, no prefix at all. The prefixes that the
+    // specification would have in upper case, with the key part as written, may name a key.
+    const std::string upperSpec = Upper(keySpec);
+    const size_t prefixesEnd = ReadKeySpec(upperSpec.data(), upperSpec.size()).keyPart;
+    const std::string raised = upperSpec.substr(0, prefixesEnd) + keySpec.substr(prefixesEnd);
+    if (raised != keySpec && (ReadKeySpec(raised.data(), raised.size()).code & 0xFF) != 0)
+        return "modifier prefixes are upper-case: " + Quote(raised);
     for (const char* word : ModifierWords) {
         if (upper == word || upper.rfind(std::string(word) + "+", 0) == 0 || upper.rfind(std::string(word) + "-", 0) == 0)
             return PrefixHint;
@@ -103,8 +89,7 @@ std::string UnknownNameHint(const std::string& keySpec, const std::string& keyPa
     return "";
 }
 
-}  // namespace
-
+// The name of a virtual key among the key names, or its code in hex.
 std::string VirtualKeyName(int vk) {
     for (const KeyName& k : KeyNameList)
         if (k.code == vk) return k.name;
@@ -113,18 +98,15 @@ std::string VirtualKeyName(int vk) {
     return hex;
 }
 
+}  // namespace
+
 void CheckKeySpec(const std::string& keySpec, KeyRole role, size_t offset, Findings& findings) {
     const bool trigger = role == KeyRole::Trigger;
-    // The prefixes as ParseKeySpec takes them: an upper-case letter with a hyphen right after it.
-    size_t p = 0;
-    KeyCode prefixes = 0;
-    while (p + 1 < keySpec.size() && IsPrefixLetter(keySpec[p]) && keySpec[p + 1] == '-') {
-        prefixes |= PrefixBit(keySpec[p]);
-        p += 2;
-    }
-    const std::string keyPart = keySpec.substr(p);
+    const KeySpecParts parts = ReadKeySpec(keySpec.data(), keySpec.size());
+    const KeyCode prefixes = parts.prefixes;
+    const std::string keyPart = keySpec.substr(parts.keyPart);
 
-    if (keyPart.empty()) {
+    if (parts.kind == KeyPartKind::None) {
         if (trigger)
             findings.Error(offset, Quote(keySpec) + " has no key after its prefixes: no key press matches it");
         else
@@ -132,15 +114,15 @@ void CheckKeySpec(const std::string& keySpec, KeyRole role, size_t offset, Findi
         return;
     }
 
-    if (keyPart.size() == 1) {
+    if (parts.kind == KeyPartKind::Character) {
         const char c = keyPart[0];
         if (const char* what = LineBreakOrTab(keyPart)) {
-            const int vk = ParseKeySpec(keySpec.c_str()) & 0xFF;
-            findings.Error(offset, std::string(what) + " standing alone is read as a key (" + VirtualKeyName(vk) +
+            findings.Error(offset, std::string(what) + " standing alone is read as a key (" +
+                                       VirtualKeyName(parts.code & 0xFF) +
                                        "): only spaces separate keys, so keep a command's keys on one line between its tags");
             return;
         }
-        const SHORT scan = VkKeyScanA(c);
+        const SHORT scan = parts.keyScan;
         if (scan == -1) {
             findings.Error(offset, "no key of this keyboard layout types " + Quote(keyPart) +
                                        (trigger ? ", so no key press matches this trigger"
@@ -168,7 +150,7 @@ void CheckKeySpec(const std::string& keySpec, KeyRole role, size_t offset, Findi
         return;
     }
 
-    if (IsKeyName(keyPart)) return;
+    if (parts.kind == KeyPartKind::Name) return;
     if (const char* what = LineBreakOrTab(keyPart)) {
         findings.Error(offset, Quote(keySpec) + " holds " + what + ", and only spaces separate keys: it names no key; keep a "
                                               "command's keys on one line between its tags");
