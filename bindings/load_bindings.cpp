@@ -86,22 +86,26 @@ ReplaceValue ReadReplace(const char* value) {
     return ReplaceValue::Absent;
 }
 
-void ApplyBindingDocument(const XmlNode* root, BindingModeList& table, const BindingObserver* observer) {
+namespace {
+
+// The walk, watched or not. Unwatched, as in the module, nothing of the telling is compiled in.
+template <bool Watched>
+void ApplyDocument(const XmlNode* root, BindingModeList& table, const BindingObserver* observer) {
     if (root == nullptr) return;
     const XmlNode* keybind = root->FindChild(KeybindElement);
-    if (observer) {
+    if constexpr (Watched) {
         if (keybind == nullptr && observer->onNoKeybind) observer->onNoKeybind(observer->user, root);
         ObserveElement(*observer, root, BindingPart::Document, keybind);
     }
     if (keybind == nullptr) return;
-    if (observer) ObserveElement(*observer, keybind, BindingPart::Keybind, nullptr);
+    if constexpr (Watched) ObserveElement(*observer, keybind, BindingPart::Keybind, nullptr);
     // Room for every mode at once, so that the table does not move its modes as it grows.
     size_t modeCount = 0;
     for (XmlChildCursor modes = keybind->GetChildren(ModeElement); !modes.AtEnd(); modes.Next()) ++modeCount;
     table.reserve(table.size() + modeCount);
     for (XmlChildCursor modes = keybind->GetChildren(ModeElement); !modes.AtEnd();) {
         const XmlNode* modeElement = modes.Next();
-        if (observer) ObserveElement(*observer, modeElement, BindingPart::Mode, nullptr);
+        if constexpr (Watched) ObserveElement(*observer, modeElement, BindingPart::Mode, nullptr);
         const char* topcls = modeElement->GetAttributeCStr(TopclsAttribute);
         const char* parentcls = modeElement->GetAttributeCStr(ParentclsAttribute);
         const char* cls = modeElement->GetAttributeCStr(ClsAttribute);
@@ -110,33 +114,42 @@ void ApplyBindingDocument(const XmlNode* root, BindingModeList& table, const Bin
         lstrcpynA(filters.cls, cls, sizeof filters.cls);
         lstrcpynA(filters.parentcls, parentcls, sizeof filters.parentcls);
         lstrcpynA(filters.topcls, topcls, sizeof filters.topcls);
-        if (observer) ObserveFilters(*observer, modeElement, filters);
+        if constexpr (Watched) ObserveFilters(*observer, modeElement, filters);
         // Appended before its commands are read, so that a mode without any still takes its place.
         BindingMode& mode = AppendMode(table, filters);
         // The mode's "replace" is the default of its commands; a command's own value wins.
         const ReplaceValue modeReplace = ReadReplace(modeElement->GetAttributeCStr(ReplaceAttribute));
         const bool modeReplaces = modeReplace == ReplaceValue::Yes;
-        if (observer) ObserveReplace(*observer, modeElement, BindingPart::Mode, modeReplace, modeReplaces);
+        if constexpr (Watched) ObserveReplace(*observer, modeElement, BindingPart::Mode, modeReplace, modeReplaces);
         for (XmlChildCursor commands = modeElement->GetChildren(CommandElement); !commands.AtEnd();) {
             const XmlNode* command = commands.Next();
-            if (observer) ObserveElement(*observer, command, BindingPart::Command, nullptr);
+            if constexpr (Watched) ObserveElement(*observer, command, BindingPart::Command, nullptr);
             const std::string type = command->GetAttribute(TypeAttribute);
             if (type.size() != sizeof KeySequenceType - 1 ||
                 std::memcmp(type.data(), KeySequenceType, sizeof KeySequenceType - 1) != 0) {
-                if (observer && observer->onSkippedCommand) observer->onSkippedCommand(observer->user, command);
+                if constexpr (Watched)
+                    if (observer->onSkippedCommand) observer->onSkippedCommand(observer->user, command);
                 continue;
             }
             const std::string trigger = command->GetAttribute(TriggerAttribute);
             const KeyCode code = ParseKeySpec(trigger.c_str());
             const ReplaceValue replace = ReadReplace(command->GetAttributeCStr(ReplaceAttribute));
             const bool replaces = replace == ReplaceValue::Absent ? modeReplaces : replace == ReplaceValue::Yes;
-            if (observer) ObserveReplace(*observer, command, BindingPart::Command, replace, replaces);
-            const bool rebinds = observer != nullptr && FindBinding(mode, code) != nullptr;
+            if constexpr (Watched) ObserveReplace(*observer, command, BindingPart::Command, replace, replaces);
+            const bool rebinds = Watched && FindBinding(mode, code) != nullptr;
             SetSequence(mode, code, ParseKeySequence(command->GetText()), replaces);
-            if (observer && observer->onBinding)
-                observer->onBinding(observer->user, command, code, *FindBinding(mode, code), rebinds);
+            if constexpr (Watched)
+                if (observer->onBinding) observer->onBinding(observer->user, command, code, *FindBinding(mode, code), rebinds);
         }
     }
+}
+
+}  // namespace
+
+void ApplyBindingDocument(const XmlNode* root, BindingModeList& table) { ApplyDocument<false>(root, table, nullptr); }
+
+void ApplyBindingDocument(const XmlNode* root, BindingModeList& table, const BindingObserver& observer) {
+    ApplyDocument<true>(root, table, &observer);
 }
 
 void LoadBindings(HINSTANCE moduleInstance) {

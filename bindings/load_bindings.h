@@ -68,5 +68,7 @@ struct BindingObserver {
 // The schema walk: appends one mode per "mode" child of the root's first "keybind" element to
 // table, with its accepted commands. A command replaces its trigger when its "replace" is "yes", or
 // when it has none (or another value) and its mode's is "yes". KeyNameTable must be filled. The
-// document stays the caller's. With an observer, it is told what the walk reads and passes over.
-void ApplyBindingDocument(const XmlNode* root, BindingModeList& table, const BindingObserver* observer = nullptr);
+// document stays the caller's.
+void ApplyBindingDocument(const XmlNode* root, BindingModeList& table);
+// The same walk, telling observer what it reads and passes over.
+void ApplyBindingDocument(const XmlNode* root, BindingModeList& table, const BindingObserver& observer);

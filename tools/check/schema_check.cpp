@@ -9,8 +9,6 @@
 
 namespace {
 
-const size_t FilterLimit = 255;
-
 std::string Lower(std::string s) {
     for (char& c : s)
         if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
@@ -301,6 +299,6 @@ std::vector<CheckedMode> CheckSchema(const DocumentSource& document, BindingMode
     SchemaCheck check{document, lines, findings, {}};
     const BindingObserver observer = {&check,    OnNoKeybind, OnElement,        OnAttribute, OnIgnoredText,
                                       OnIgnoredElement, OnFilter, OnReplace, OnSkippedCommand, OnBinding};
-    ApplyBindingDocument(document.root.get(), table, &observer);
+    ApplyBindingDocument(document.root.get(), table, observer);
     return check.modes;
 }
