@@ -21,6 +21,10 @@ const KeyName KeyNameList[KeyNameCount] = {
     {"SCROLL", 0x91},
 };
 
+const KeyPrefix KeyPrefixes[KeyPrefixCount] = {
+    {'C', KeyCtrl, "Ctrl"}, {'M', KeyAlt, "Alt"}, {'S', KeyShift, "Shift"}, {'W', KeyWin, "Windows"},
+};
+
 void FillKeyNameTable() {
     // Each pair sets its entry, inserting it or overwriting the code already there. The search
     // that finds the entry also gives the place to insert at, and no string is made for a name
@@ -41,12 +45,8 @@ namespace {
 const char KeySeparator[] = " ";
 
 KeyCode PrefixBit(char c) {
-    switch (c) {
-    case 'C': return KeyCtrl;
-    case 'M': return KeyAlt;
-    case 'S': return KeyShift;
-    case 'W': return KeyWin;
-    }
+    for (const KeyPrefix& prefix : KeyPrefixes)
+        if (prefix.letter == c) return prefix.bit;
     return 0;
 }
 

@@ -42,15 +42,6 @@ bool InsideTheFile(const char* begin, const char* end, int line, int column) {
     return column - 1 < end - p;
 }
 
-bool SameTables(const BindingModeList& a, const BindingModeList& b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        if (std::memcmp(&a[i].filters, &b[i].filters, sizeof a[i].filters) != 0) return false;
-        if (a[i].commands != b[i].commands) return false;
-    }
-    return true;
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {

@@ -296,11 +296,5 @@ void ObserveText(void* user, const char* text, int textLength) {
 }  // namespace
 
 XmlHandlers MakeObservedBuilderHandlers(XmlObservedBuilder* observed) {
-    XmlHandlers handlers;
-    handlers.user = observed;
-    handlers.onStartTag = ObserveStartTag;
-    handlers.onAttribute = ObserveAttribute;
-    handlers.onEndTag = ObserveEndTag;
-    handlers.onText = ObserveText;
-    return handlers;
+    return XmlHandlers{observed, ObserveStartTag, ObserveAttribute, ObserveEndTag, ObserveText};
 }

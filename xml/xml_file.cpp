@@ -10,6 +10,9 @@
 
 namespace {
 
+// ScanMarkup answers -2, -1 or 0; this is the result of a build whose root cannot be allocated.
+const int NotScanned = 1;
+
 // Scans [begin, end) with handlers, which build on builder, into a new root; null as
 // BuildXmlDocument says. The scan's result and where it stopped go to *result and *next.
 XmlNode* BuildWith(const char* begin, const char* end, XmlHandlers& handlers, XmlBuilder& builder, int* result,
@@ -41,10 +44,10 @@ XmlNode* BuildXmlDocument(const char* begin, const char* end, const XmlBuildObse
     XmlObservedBuilder observed;
     observed.observer = &observer;
     XmlHandlers handlers = MakeObservedBuilderHandlers(&observed);
-    int result = 1;  // no scan: the root could not be allocated
+    int result = NotScanned;
     const char* next = nullptr;
     XmlNode* root = BuildWith(begin, end, handlers, observed.builder, &result, &next);
-    if (result != 1 && observer.onEnd) observer.onEnd(observer.user, result, next);
+    if (result != NotScanned && observer.onEnd) observer.onEnd(observer.user, result, next);
     return root;
 }
 

@@ -30,7 +30,6 @@ const KeyAlias KeyAliases[] = {
 // Names of the modifiers themselves, which are written as prefixes instead.
 const char* const ModifierWords[] = {"CTRL", "CONTROL", "CTL", "ALT", "META", "SHIFT", "WIN", "WINDOWS", "SUPER", "CMD"};
 
-const char PrefixHint[] = "modifiers are written as prefixes: C- Ctrl, M- Alt, S- Shift, W- Windows, as in \"C-x\"";
 
 std::string Upper(std::string s) {
     for (char& c : s)
@@ -40,21 +39,28 @@ std::string Upper(std::string s) {
 
 bool IsKeyName(const std::string& name) { return KeyNameTable.find(name) != KeyNameTable.end(); }
 
-// The modifiers of VkKeyScanA's shift state (1 Shift, 2 Ctrl, 4 Alt) in words, and as prefixes.
+// The modifiers of VkKeyScanA's shift state (1 Shift, 2 Ctrl, 4 Alt: a KeyCode's bits 8-10) in
+// words, and as prefixes.
 std::string ModifierWordsOf(unsigned state) {
     std::string words;
-    if (state & 2) words += "Ctrl";
-    if (state & 4) words += words.empty() ? "Alt" : "+Alt";
-    if (state & 1) words += words.empty() ? "Shift" : "+Shift";
+    for (const KeyPrefix& p : KeyPrefixes)
+        if ((p.bit >> 8) & state) words += (words.empty() ? "" : "+") + std::string(p.modifier);
     return words;
 }
 
 std::string PrefixesOf(unsigned state) {
     std::string prefixes;
-    if (state & 2) prefixes += "C-";
-    if (state & 4) prefixes += "M-";
-    if (state & 1) prefixes += "S-";
+    for (const KeyPrefix& p : KeyPrefixes)
+        if ((p.bit >> 8) & state) prefixes += std::string(1, p.letter) + "-";
     return prefixes;
+}
+
+// "modifiers are written as prefixes: C- Ctrl, M- Alt, S- Shift, W- Windows, as in "C-x"".
+std::string PrefixHint() {
+    std::string list;
+    for (const KeyPrefix& p : KeyPrefixes)
+        list += (list.empty() ? "" : ", ") + std::string(1, p.letter) + "- " + p.modifier;
+    return "modifiers are written as prefixes: " + list + ", as in " + Quote(PrefixesOf(KeyCtrl >> 8) + "x");
 }
 
 const char* LineBreakOrTab(const std::string& s) {
@@ -82,7 +88,7 @@ std::string UnknownNameHint(const std::string& keySpec, const std::string& keyPa
         return "modifier prefixes are upper-case: " + Quote(raised);
     for (const char* word : ModifierWords) {
         if (upper == word || upper.rfind(std::string(word) + "+", 0) == 0 || upper.rfind(std::string(word) + "-", 0) == 0)
-            return PrefixHint;
+            return PrefixHint();
     }
     if (keyPart.size() == 2 && IsDBCSLeadByte(static_cast<BYTE>(keyPart[0])))
         return "a double-byte character names no key";
@@ -126,11 +132,14 @@ void CheckKeySpec(const std::string& keySpec, KeyRole role, size_t offset, Findi
         if (scan == -1) {
             findings.Error(offset, "no key of this keyboard layout types " + Quote(keyPart) +
                                        (trigger ? ", so no key press matches this trigger"
-                                                : ": the module would press virtual key 0xFF with the Windows key"));
+                                                : ": the module would press virtual key " +
+                                                      VirtualKeyName(parts.code & 0xFF) +
+                                                      ((parts.code & KeyWin) != 0 ? " with the Windows key" : "")));
             return;
         }
+        // The Shift, Ctrl and Alt that the character is typed with (1, 2, 4), less those the code has.
         const unsigned state = (static_cast<unsigned>(scan) >> 8) & 0x07;
-        const unsigned missing = state & ~(static_cast<unsigned>(prefixes) >> 8);
+        const unsigned missing = state & ~(static_cast<unsigned>(parts.code) >> 8);
         if (missing == 0) return;
         const bool capital = c >= 'A' && c <= 'Z' && missing == 1;
         if (capital) {

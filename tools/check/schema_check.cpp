@@ -122,6 +122,15 @@ struct SchemaCheck {
                              "text inside \"mode\" is ignored: keys go inside its \"command\" elements");
     }
 
+    // An element of another name than read in an element of the name parent, which reads only
+    // those of the name read.
+    void ReportOther(const XmlNode* child, const char* parent, const char* read) {
+        const std::string& name = child->GetName();
+        findings.Warning(TagOf(child), "the element " + Quote(name) + " inside " + Quote(parent) + " is ignored: only " +
+                                           Quote(read) + " elements are read" +
+                                           (Lower(Unslashed(name)) == read ? " (names are case-sensitive)" : ""));
+    }
+
     // An element that the walk passes over, directly inside one it reads.
     void IgnoredElement(const XmlNode* child, const XmlNode* parent, BindingPart parentPart) {
         const std::string& name = child->GetName();
@@ -147,18 +156,14 @@ struct SchemaCheck {
             else if (name == KeybindElement)
                 findings.Warning(at, "\"keybind\" inside \"keybind\" is ignored" + UnclosedHint(parent));
             else
-                findings.Warning(at, "the element " + Quote(name) + " inside \"keybind\" is ignored: only \"mode\" "
-                                                                    "elements are read" +
-                                         (Lower(Unslashed(name)) == ModeElement ? " (names are case-sensitive)" : ""));
+                ReportOther(child, KeybindElement, ModeElement);
             return;
         case BindingPart::Mode:
             if (name == ModeElement)
                 findings.Warning(at, "\"mode\" inside a \"mode\" is ignored: modes go directly inside \"keybind\"" +
                                          UnclosedHint(parent));
             else
-                findings.Warning(at, "the element " + Quote(name) + " inside \"mode\" is ignored: only \"command\" "
-                                                                    "elements are read" +
-                                         (Lower(Unslashed(name)) == CommandElement ? " (names are case-sensitive)" : ""));
+                ReportOther(child, ModeElement, CommandElement);
             return;
         case BindingPart::Command:
             findings.Warning(at, Quote(name) + " inside a \"command\" is ignored" + UnclosedHint(parent));
