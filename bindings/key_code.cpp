@@ -74,8 +74,12 @@ std::vector<std::string>& SplitTokensAt(const std::string& text, IsDelimiter isD
 
 }  // namespace
 
-KeySpecParts ReadKeySpec(const char* keySpec, size_t length) {
-    KeySpecParts parts;
+namespace {
+
+// The code of the key specification of length bytes at keySpec (no NUL inside); with KeepParts,
+// its parts go to *parts as well. Without, the module's parse does no more than the code needs.
+template <bool KeepParts>
+KeyCode ReadParts(const char* keySpec, size_t length, KeySpecParts* parts) {
     unsigned code = 0;
     const char* p = keySpec;
     const char* end = keySpec + length;
@@ -83,32 +87,43 @@ KeySpecParts ReadKeySpec(const char* keySpec, size_t length) {
         code |= PrefixBit(p[0]);
         p += 2;
     }
-    parts.prefixes = static_cast<KeyCode>(code);
-    parts.keyPart = static_cast<size_t>(p - keySpec);
-    parts.keyScan = 0;
+    if constexpr (KeepParts) {
+        parts->prefixes = static_cast<KeyCode>(code);
+        parts->keyPart = static_cast<size_t>(p - keySpec);
+        parts->keyScan = 0;
+    }
     const size_t rest = static_cast<size_t>(end - p);
     if (rest == 1) {
         // The key of the character, with the Windows bit kept and VkKeyScanA's Shift, Ctrl and
         // Alt flags dropped: -1 (no key types it) becomes 0x08FF.
-        parts.kind = KeyPartKind::Character;
-        parts.keyScan = VkKeyScanA(p[0]);
-        code |= static_cast<unsigned>(static_cast<unsigned short>(parts.keyScan)) & 0x08FF;
+        const SHORT scan = VkKeyScanA(p[0]);
+        code |= static_cast<unsigned>(static_cast<unsigned short>(scan)) & 0x08FF;
+        if constexpr (KeepParts) {
+            parts->kind = KeyPartKind::Character;
+            parts->keyScan = scan;
+        }
     } else {
         KeyNameMap::const_iterator it = KeyNameTable.find(std::string_view(p, rest));
-        if (it != KeyNameTable.end()) {
-            parts.kind = KeyPartKind::Name;
-            code |= static_cast<unsigned>(it->second) & 0xFF;
-        } else {
-            parts.kind = rest == 0 ? KeyPartKind::None : KeyPartKind::Unknown;
-        }
+        const bool named = it != KeyNameTable.end();
+        if (named) code |= static_cast<unsigned>(it->second) & 0xFF;
+        if constexpr (KeepParts)
+            parts->kind = named ? KeyPartKind::Name : rest == 0 ? KeyPartKind::None : KeyPartKind::Unknown;
     }
-    parts.code = static_cast<KeyCode>(code);
+    if constexpr (KeepParts) parts->code = static_cast<KeyCode>(code);
+    return static_cast<KeyCode>(code);
+}
+
+}  // namespace
+
+KeySpecParts ReadKeySpec(const char* keySpec, size_t length) {
+    KeySpecParts parts;
+    ReadParts<true>(keySpec, length, &parts);
     return parts;
 }
 
 KeyCode ParseKeySpec(const char* keySpec) {
     if (keySpec == nullptr) return 0;
-    return ReadKeySpec(keySpec, std::strlen(keySpec)).code;
+    return ReadParts<false>(keySpec, std::strlen(keySpec), nullptr);
 }
 
 std::vector<std::string>& SplitTokens(const std::string& text, const std::string& delimiters,
@@ -139,7 +154,7 @@ KeySequence ParseKeySequence(const char* text) {
     SplitTokens(std::string(text, length), KeySeparator, tokens);
     KeySequence sequence;
     sequence.reserve(tokens.size());
-    for (const std::string& token : tokens) sequence.push_back(ReadKeySpec(token.data(), token.size()).code);
+    for (const std::string& token : tokens) sequence.push_back(ReadParts<false>(token.data(), token.size(), nullptr));
     return sequence;
 }
 

@@ -108,8 +108,10 @@ size_t PlainPrefix(const char* text, size_t length) {
     return i;
 }
 
-// Does nothing: the spans of a decoding that nobody asks for.
+// Does nothing: the spans of a decoding that nobody asks for. Only such a decoding tests a value
+// for bytes to decode before it walks it, so that the test stays in line on the module's path.
 struct NoSpans {
+    static constexpr bool testsWholeValue = true;
     void Copied(size_t, size_t) {}
     void Pair(size_t) {}
     void Decoded(size_t, size_t) {}
@@ -118,6 +120,7 @@ struct NoSpans {
 // Appends the spans of a decoding to a list: each copied byte for itself, both bytes of a
 // double-byte character for the pair, each reference whole.
 struct SpanList {
+    static constexpr bool testsWholeValue = false;
     std::vector<XmlSourceSpan>* spans;
     void Copied(size_t offset, size_t count) {
         for (size_t k = 0; k < count; ++k)
@@ -148,17 +151,13 @@ template <class Spans>
 std::string Decode(const char* text, unsigned length, Spans spans) {
     // Most values and texts hold nothing to decode: they are copied whole.
     size_t i = 0;
-    if (length == static_cast<unsigned>(-1)) {
-        while (IsPlain(text[i])) ++i;
-        if (text[i] == '\0') {
-            spans.Copied(0, i);
-            return std::string(text, i);
-        }
-    } else {
-        i = PlainPrefix(text, length);
-        if (i == length) {
-            spans.Copied(0, i);
-            return std::string(text, i);
+    if constexpr (Spans::testsWholeValue) {
+        if (length == static_cast<unsigned>(-1)) {
+            while (IsPlain(text[i])) ++i;
+            if (text[i] == '\0') return std::string(text, i);
+        } else {
+            i = PlainPrefix(text, length);
+            if (i == length) return std::string(text, i);
         }
     }
 
@@ -212,15 +211,13 @@ std::string Decode(const char* text, unsigned length, Spans spans) {
     return out;
 }
 
-// The builder's steps for an attribute and a text, with the decoder's spans given to spans: the
-// attribute's name as the element keeps it, or null when the document is closed.
+// The builder's steps for an attribute and a text, with the decoder's spans given to spans.
 template <class Spans>
-const std::string* SetAttributeOf(void* builder, const char* name, int nameLength, const char* value,
-                                  int valueLength, Spans spans) {
+void SetAttributeOf(void* builder, const char* name, int nameLength, const char* value, int valueLength,
+                    Spans spans) {
     XmlNode* current = Current(builder);
-    if (!current) return nullptr;
-    return &current->SetAttribute(name, static_cast<size_t>(nameLength),
-                                  Decode(value, static_cast<unsigned>(valueLength), spans));
+    if (!current) return;
+    current->SetAttribute(name, static_cast<size_t>(nameLength), Decode(value, static_cast<unsigned>(valueLength), spans));
 }
 
 template <class Spans>
@@ -265,10 +262,11 @@ void ObserveStartTag(void* user, const char* name, int nameLength) {
 void ObserveAttribute(void* user, const char* name, int nameLength, const char* value, int valueLength) {
     XmlObservedBuilder& o = Observed(user);
     o.spans.clear();
-    const std::string* key = SetAttributeOf(&o.builder, name, nameLength, value, valueLength, SpanList{&o.spans});
+    SetAttributeOf(&o.builder, name, nameLength, value, valueLength, SpanList{&o.spans});
+    XmlNode* element = Current(&o.builder);
+    const std::string* key = element ? element->FindAttributeName(name, static_cast<size_t>(nameLength)) : nullptr;
     if (o.observer->onAttribute)
-        o.observer->onAttribute(o.observer->user, name, nameLength, value, valueLength, Current(&o.builder), key,
-                                o.spans);
+        o.observer->onAttribute(o.observer->user, name, nameLength, value, valueLength, element, key, o.spans);
 }
 
 void ObserveEndTag(void* user, const char* name, int nameLength) {

@@ -117,16 +117,15 @@ XmlNode* XmlNode::AddChild(const char* name, size_t nameLength) {
 
 void XmlNode::SetAttribute(const char* name, const char* value) { attributes_[name] = value; }
 
-const std::string& XmlNode::SetAttribute(const char* name, size_t nameLength, std::string&& value) {
+void XmlNode::SetAttribute(const char* name, size_t nameLength, std::string&& value) {
     // The name is looked up as a view and copied only into the entry that a new name needs.
     const std::string_view key(name, NameLength(name, nameLength));
     auto it = attributes_.lower_bound(key);
     if (it != attributes_.end() && !attributes_.key_comp()(key, it->first))
         it->second = std::move(value);
     else
-        it = attributes_.emplace_hint(it, std::piecewise_construct, std::forward_as_tuple(key.data(), key.size()),
-                                      std::forward_as_tuple(std::move(value)));
-    return it->first;
+        attributes_.emplace_hint(it, std::piecewise_construct, std::forward_as_tuple(key.data(), key.size()),
+                                 std::forward_as_tuple(std::move(value)));
 }
 
 void XmlNode::SetText(const char* text, unsigned length) {
@@ -159,6 +158,11 @@ const char* XmlNode::GetAttributeCStr(const char* name) const {
 }
 
 bool XmlNode::HasAttribute(const char* name) const { return attributes_.find(std::string_view(name)) != attributes_.end(); }
+
+const std::string* XmlNode::FindAttributeName(const char* name, size_t nameLength) const {
+    auto it = attributes_.find(std::string_view(name, NameLength(name, nameLength)));
+    return it == attributes_.end() ? nullptr : &it->first;
+}
 
 XmlChildCursor::XmlChildCursor(const std::vector<XmlNode*>& children, const char* filter)
     : filter_(filter ? filter : ""), children_(&children), position_(0) {

@@ -108,9 +108,8 @@ public:
     // The same three for the builder, which holds names as pointer/length pairs and values and
     // texts as strings of its own: nothing is copied twice. A name ends at its first NUL, as the
     // NUL-terminated forms read it; value and text hold no NUL (the decoder stops at one).
-    // SetAttribute answers the name as the element keeps it.
     XmlNode* AddChild(const char* name, size_t nameLength);
-    const std::string& SetAttribute(const char* name, size_t nameLength, std::string&& value);
+    void SetAttribute(const char* name, size_t nameLength, std::string&& value);
     void SetText(std::string&& text) { text_ = std::move(text); }
 
     const std::string& GetName() const { return name_; }
@@ -120,6 +119,9 @@ public:
     std::string GetAttribute(const char* name) const;
     const char* GetAttributeCStr(const char* name) const;
     bool HasAttribute(const char* name) const;
+    // The name of the attribute that SetAttribute(name, nameLength, ...) sets, as the element
+    // keeps it; null when there is none.
+    const std::string* FindAttributeName(const char* name, size_t nameLength) const;
 
     // For tools that print a tree: the children in document order, the attributes in map order.
     const std::vector<XmlNode*>& Children() const { return children_; }

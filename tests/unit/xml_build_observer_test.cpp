@@ -96,7 +96,9 @@ TEST(XmlBuildObserver, TellsWhatTheBuilderDidWithEachEvent) {
         std::unique_ptr<XmlNode> plain(BuildXmlDocument(begin, end));
         EXPECT_EQ(log.events, c.events) << c.behaviour;
         ASSERT_EQ(watched == nullptr, plain == nullptr) << c.behaviour;
-        if (plain) EXPECT_EQ(TreeText(*watched), TreeText(*plain)) << c.behaviour;
+        if (plain) {
+            EXPECT_EQ(TreeText(*watched), TreeText(*plain)) << c.behaviour;
+        }
     }
 }
 
@@ -130,7 +132,9 @@ TEST(MapXmlFile, HandsOverTheBytesOrSaysWhyNot) {
         EXPECT_EQ(static_cast<int>(MapXmlFile(path.c_str(), KeepBytes, &mapped)), static_cast<int>(c.status))
             << c.behaviour;
         EXPECT_EQ(mapped.calls, c.calls) << c.behaviour;
-        if (c.calls) EXPECT_EQ(mapped.bytes, c.bytes) << c.behaviour;
+        if (c.calls) {
+            EXPECT_EQ(mapped.bytes, c.bytes) << c.behaviour;
+        }
     }
 }
 
