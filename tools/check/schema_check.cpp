@@ -102,7 +102,10 @@ struct SchemaCheck {
     void Attribute(const XmlNode* element, BindingPart part, const std::string& name, bool read) {
         if (part != BindingPart::Mode && part != BindingPart::Command) return;
         const char* what = part == BindingPart::Mode ? ModeElement : CommandElement;
-        const AttributeSource& source = document.At(element).attributes.at(name);
+        const auto& sources = document.At(element).attributes;
+        const auto it = sources.find(name);
+        if (it == sources.end()) return;
+        const AttributeSource& source = it->second;
         if (!read)
             findings.Warning(source.name, "the attribute " + Quote(name) + " of " + Quote(what) +
                                               " is ignored: " + AttributesRead(what, part));
