@@ -2,7 +2,8 @@
 #   kb_unit.exe    the portable unit tests against the real Win32, run under Wine through ctest,
 #                  once on the ANSI code page 1252 and once on 932 (Shift_JIS);
 #   test_host.exe  loads keybind.dll by its full path and holds the hook for the end-to-end tests;
-#   test_app.exe   a window with real Edit controls that reports what they show.
+#   test_app.exe   a window with real Edit controls that reports what they show;
+#   notepad_probe.exe  reads and sets a running Notepad's page from outside its process.
 
 # GoogleTest from the sources Debian's googletest package ships, built with this toolchain.
 set(KB_GTEST_SOURCE_DIR /usr/src/googletest CACHE PATH "GoogleTest sources to build for Windows")
@@ -50,9 +51,12 @@ target_include_directories(test_host PRIVATE ${PROJECT_SOURCE_DIR})
 add_executable(test_app ${CMAKE_CURRENT_SOURCE_DIR}/e2e/test_app.cpp)
 target_link_libraries(test_app PRIVATE user32 kernel32)
 target_include_directories(test_app PRIVATE ${PROJECT_SOURCE_DIR})
-# The 64-bit flavour names them test_host64.exe and test_app64.exe, as the module is keybind64.dll,
-# so that a test can run programs of both bitnesses side by side.
+add_executable(notepad_probe ${CMAKE_CURRENT_SOURCE_DIR}/e2e/notepad_probe.cpp)
+target_link_libraries(notepad_probe PRIVATE user32 kernel32)
+# The 64-bit flavour names them test_host64.exe, test_app64.exe and notepad_probe64.exe, as the
+# module is keybind64.dll, so that a test can run programs of both bitnesses side by side.
 if(CMAKE_SIZEOF_VOID_P EQUAL 8)
   set_target_properties(test_host PROPERTIES OUTPUT_NAME test_host64)
   set_target_properties(test_app PROPERTIES OUTPUT_NAME test_app64)
+  set_target_properties(notepad_probe PROPERTIES OUTPUT_NAME notepad_probe64)
 endif()

@@ -1,0 +1,123 @@
+#!/usr/bin/env bash
+# In a program we did not write: Wine's own Notepad, 32-bit and 64-bit, with kbhost and the
+# Emacs-style bindings of the example (which replace their triggers), keys pressed the way people
+# press them: a modifier held through several taps, auto-repeat, quick taps, either hand's Ctrl and
+# Alt, and a letter typed right after a binding. The page's caret and text are read from outside
+# Notepad; after every row no dialog or menu of Notepad is open and no modifier is down. One
+# Notepad and one host serve all the rows of a bitness (notepad.sh).
+source "$(dirname "$0")/lib.sh"
+source "$(dirname "$0")/tools.sh"
+source "$(dirname "$0")/notepad.sh"
+np_require
+e2e_begin
+
+# The example's bindings, each replacing its trigger.
+BINDINGS=$E2E_WORK/notepad-kbkey.xml
+mkdir -p "$E2E_WORK"
+sed 's/<mode cls="Edit">/<mode cls="Edit" replace="yes">/' "$E2E_ROOT/examples/kbkey.xml" >"$BINDINGS"
+
+WORDS="one two three four"   # C-LEFT from its end: 14, then 8; C-RIGHT from 0: 4
+LINES='one two\nthree four'  # the second line starts at 9
+LONG="the quick brown fox jumps over the lazy dog and keeps on running far away"
+
+# shortcut_row BEHAVIOUR CHORD TEXT CARET CARET-AFTER [TEXT-AFTER]: a binding on one of Notepad's
+# own shortcuts acts and opens nothing.
+shortcut_row() {
+    np_row "$1"
+    np_arrange "$3" "$4"
+    np_keys key "$2"
+    np_expect "${@:5}"
+    np_row_end
+}
+
+notepad_rows() {
+    np_begin "$1" "$BINDINGS"
+
+    np_row held-ctrl-fires-on-every-tap
+    np_arrange "$WORDS" 18
+    np_keys keydown Control_L key --delay 80 b b b keyup Control_L
+    np_expect 15
+    np_row_end
+
+    np_row held-alt-fires-on-every-tap
+    np_arrange "$WORDS" 18
+    np_keys keydown Alt_L key --delay 80 b b keyup Alt_L
+    np_expect 8
+    np_row_end
+
+    np_row quick-taps-all-fire-and-type-nothing
+    np_arrange "$WORDS" 18
+    np_keys key --delay 2 ctrl+b ctrl+b ctrl+b ctrl+b ctrl+b ctrl+b ctrl+b ctrl+b
+    np_expect 10
+    np_row_end
+
+    np_row held-trigger-fires-on-every-repeat
+    np_arrange "$LONG" ${#LONG}
+    local moved=0
+    if e2e_ok; then
+        xdotool keydown Control_L keydown b
+        kb_poll 5 np_caret_at_most $((${#LONG} - 5)) && moved=1
+        xdotool keyup b keyup Control_L
+    fi
+    if e2e_ok && [ "$moved" = 0 ] && [[ "$NP_STATE" == *" sel=$((${#LONG} - 1)),$((${#LONG} - 1)) text=$LONG" ]]; then
+        echo "  note: the X server did not repeat the held key within 5 s; no repeats to check"
+    elif e2e_ok && [ "$moved" = 0 ]; then
+        e2e_fail "holding C-b did not move the caret five steps left without typing: $NP_STATE"
+    fi
+    if e2e_ok; then
+        local caret=${NP_STATE#* sel=}
+        caret=${caret%%,*}
+        # The repeats that were queued when the key was let go may still move it.
+        kb_poll "$E2E_TIMEOUT" np_caret_settled "$LONG" && caret=$NP_SETTLED
+        np_expect "$caret"
+    fi
+    np_row_end
+
+    np_row right-ctrl-moves-one-character
+    np_arrange "$WORDS" 18
+    np_keys keydown Control_R key b keyup Control_R
+    np_expect 17
+    np_row_end
+
+    np_row right-alt-moves-one-word-and-the-next-letter-lands-there
+    np_arrange "$WORDS" 18
+    np_keys keydown Alt_R key b keyup Alt_R key Z
+    np_expect 15 "one two three Zfour"
+    np_row_end
+
+    np_row alt-binding-then-a-letter-types-it-into-the-page
+    np_arrange "$WORDS" 0
+    np_keys keydown Alt_L key f keyup Alt_L key x
+    np_expect 5 "one xtwo three four"
+    np_row_end
+
+    #            behaviour                                     chord   text      caret  after
+    shortcut_row ctrl-f-moves-right-and-opens-no-find-dialog    ctrl+f  "$WORDS"  0      1
+    shortcut_row ctrl-p-moves-up-and-opens-no-print-dialog      ctrl+p  "$LINES"  12     3
+    shortcut_row ctrl-n-moves-down-and-starts-no-new-document   ctrl+n  "$LINES"  3      12
+    shortcut_row ctrl-h-deletes-back-and-opens-no-replace-dialog ctrl+h "$WORDS"  5      4 "one wo three four"
+    shortcut_row alt-f-moves-a-word-and-opens-no-file-menu      alt+f   "$WORDS"  0      4
+
+    np_row ctrl-n-in-a-changed-document-asks-nothing
+    np_arrange "$LINES" 3
+    np_ask "modified 1" || e2e_fail "could not mark the document changed: $NP_ANSWER"
+    np_keys key ctrl+n
+    np_expect 12
+    np_row_end
+
+    np_end
+}
+
+# np_caret_settled TEXT: two readings in a row show the same caret in the unchanged TEXT; leaves
+# the caret in NP_SETTLED.
+np_caret_settled() {
+    local before=$NP_STATE
+    np_ask state || return 1
+    [ "$NP_STATE" = "$before" ] && [[ "$NP_STATE" == *" text=$1" ]] || return 1
+    NP_SETTLED=${NP_STATE#* sel=}
+    NP_SETTLED=${NP_SETTLED%%,*}
+}
+
+notepad_rows 32
+[ -n "${NP_ONLY:-}" ] || notepad_rows 64
+e2e_finish
