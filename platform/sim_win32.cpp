@@ -33,7 +33,8 @@ struct Machine {
     HWND focus = nullptr;
     HWND foreground = nullptr;
     DWORD currentProcess = 1;
-    bool keyDown[256] = {};
+    bool keyDown[256] = {};       // the thread's key state
+    bool asyncKeyDown[256] = {};  // the input stream's
     int keyStateReads = 0;
 
     std::vector<sim::KeyEvent> keyEvents;
@@ -132,7 +133,15 @@ HWND AddWindow(const char* className, HWND parent, DWORD processId) {
 void SetFocusWindow(HWND hwnd) { machine.focus = hwnd; }
 void SetForegroundWindow(HWND hwnd) { machine.foreground = hwnd; }
 void SetCurrentProcessId(DWORD id) { machine.currentProcess = id; }
-void SetKeyDown(int vk, bool down) { machine.keyDown[vk & 0xFF] = down; }
+void SetKeyDown(int vk, bool down) {
+    machine.keyDown[vk & 0xFF] = down;
+    machine.asyncKeyDown[vk & 0xFF] = down;
+}
+
+void SetKeyReleased(int vk) {
+    machine.keyDown[vk & 0xFF] = true;
+    machine.asyncKeyDown[vk & 0xFF] = false;
+}
 
 int KeyStateReads() {
     std::lock_guard<std::mutex> hold(logLock);
@@ -222,13 +231,31 @@ int WINAPI GetClassNameA(HWND hWnd, LPSTR lpClassName, int nMaxCount) {
     return n;
 }
 
-SHORT WINAPI GetKeyState(int nVirtKey) {
+namespace {
+
+// A key of a state table, with the generic Shift, Ctrl and Alt down when either side is.
+bool IsDown(const bool (&state)[256], int vk) {
+    vk &= 0xFF;
+    switch (vk) {
+    case VK_SHIFT: return state[vk] || state[VK_LSHIFT] || state[VK_RSHIFT];
+    case VK_CONTROL: return state[vk] || state[VK_LCONTROL] || state[VK_RCONTROL];
+    case VK_MENU: return state[vk] || state[VK_LMENU] || state[VK_RMENU];
+    }
+    return state[vk];
+}
+
+SHORT ReadKeyState(const bool (&state)[256], int vk) {
     {
         std::lock_guard<std::mutex> hold(logLock);
         ++machine.keyStateReads;
     }
-    return machine.keyDown[nVirtKey & 0xFF] ? SHORT(0xFF80) : SHORT(0);
+    return IsDown(state, vk) ? SHORT(0xFF80) : SHORT(0);
 }
+
+}  // namespace
+
+SHORT WINAPI GetKeyState(int nVirtKey) { return ReadKeyState(machine.keyDown, nVirtKey); }
+SHORT WINAPI GetAsyncKeyState(int vKey) { return ReadKeyState(machine.asyncKeyDown, vKey); }
 
 void WINAPI keybd_event(BYTE bVk, BYTE bScan, DWORD dwFlags, ULONG_PTR dwExtraInfo) {
     std::lock_guard<std::mutex> hold(logLock);

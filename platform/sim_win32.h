@@ -24,6 +24,8 @@ struct KeyEvent {
 };
 inline KeyEvent Down(BYTE vk) { return KeyEvent{vk, 0, 0, 0}; }
 inline KeyEvent Up(BYTE vk) { return KeyEvent{vk, 0, KEYEVENTF_KEYUP, 0}; }
+inline KeyEvent DownExtended(BYTE vk) { return KeyEvent{vk, 0, KEYEVENTF_EXTENDEDKEY, 0}; }
+inline KeyEvent UpExtended(BYTE vk) { return KeyEvent{vk, 0, KEYEVENTF_EXTENDEDKEY | KEYEVENTF_KEYUP, 0}; }
 std::string Describe(const KeyEvent& e);  // "down 0x27", "up 0x11", with any odd scan/flags/extra
 std::string Describe(const std::vector<KeyEvent>& events);
 
@@ -57,9 +59,14 @@ void SetFocusWindow(HWND hwnd);       // what GetFocus answers (null: no focus w
 void SetForegroundWindow(HWND hwnd);  // what GetForegroundWindow answers
 void SetCurrentProcessId(DWORD id);
 
-// Keyboard state for GetKeyState: a key that is down reads negative.
-void SetKeyDown(int vk, bool down = true);
-int KeyStateReads();  // how many GetKeyState calls since Reset
+// Keyboard state. Each key has two states, as on Windows: the thread's (GetKeyState), which
+// follows the messages the thread has taken, and the asynchronous one (GetAsyncKeyState), which
+// follows the input stream and so already shows a release that the thread has yet to take. A key
+// that is down reads negative. Shift, Ctrl and Alt read down under their generic codes when either
+// side is down, as on Windows; a generic code set down alone leaves both sides up.
+void SetKeyDown(int vk, bool down = true);  // both states: the user holds the key (or not)
+void SetKeyReleased(int vk);  // down for the thread, up in the input stream: its release is pending
+int KeyStateReads();  // how many GetKeyState and GetAsyncKeyState calls since Reset
 
 // keybd_event log.
 std::vector<KeyEvent> KeyEvents();

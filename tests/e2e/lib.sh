@@ -336,10 +336,12 @@ e2e_press() {
     e2e_press_only "$1" "$2" && e2e_check_fields "$1" "after $2" "$3"
 }
 
-# e2e_press_only ID KEY: presses the key KEY, waits until the program has taken its key-down
-# (the hook has run by then), presses the marker and waits until the program has taken that.
-# Afterwards E2E_PRESS_DOWNS holds the key-downs the program took after the key's own, up to the
-# marker: those that the press set off (hex codes, space-separated), and e2e_last_mark its fields.
+# e2e_press_only ID KEY: presses the key KEY, waits until the program has taken its key-down, or
+# its key-up where a binding replaces the key-down (the hook has run by then either way: the
+# keystrokes it synthesised enter the queue after the key's own release), presses the marker and
+# waits until the program has taken that. Afterwards E2E_PRESS_DOWNS holds the key-downs the
+# program took after the key's own, up to the marker: those that the press set off (hex codes,
+# space-separated), and e2e_last_mark its fields.
 e2e_press_only() {
     e2e_ok || return 1
     local id=$1 key_spec=$2
@@ -352,11 +354,11 @@ e2e_press_only() {
     lines=$(wc -l <"$log")
     marks=$(e2e_marks "$log")
     xdotool key "$keys"
-    kb_poll "$E2E_TIMEOUT" e2e_lines_after "$log" "$lines" "down $vk" ||
-        { e2e_fail "program $id never took the key-down of $key_spec ($vk)"; return 1; }
+    kb_poll "$E2E_TIMEOUT" e2e_lines_after "$log" "$lines" "\(down\|up\) $vk" ||
+        { e2e_fail "program $id never took the key-down or key-up of $key_spec ($vk)"; return 1; }
     e2e_marker "$id" "$marks" || return 1
     E2E_PRESS_DOWNS=$(tail -n +"$((lines + 1))" "$log" |
-        awk -v vk="$vk" '/^mark / { exit } /^down / { if (seen) print $2; if ($2 == vk) seen = 1 }' |
+        awk -v vk="$vk" '/^mark / { exit } /^(down|up) / { if (seen && $1 == "down") print $2; if ($2 == vk) seen = 1 }' |
         sed '$d' | paste -sd' ')
 }
 

@@ -86,11 +86,11 @@ TEST_F(Attach, BindingFileBesideTheModuleDrivesTheHook) {
         std::vector<KeyEvent> expected;
     };
     const Case cases[] = {
-        {"ctrl-f-in-edit-presses-right", EditCtrlF.c_str(), {Up(Ctrl), Down(Right), Up(Right)}},
+        {"ctrl-f-in-edit-presses-right", EditCtrlF.c_str(), {Up(Ctrl), Down(Right), Up(Right), Down(Ctrl)}},
         {"parent-and-foreground-filters",
          "<keybind><mode parentcls=\"Dialog\" topcls=\"Frame\">"
          "<command type=\"keyseq\" trigger=\"C-f\">HOME S-END</command></mode></keybind>",
-         {Up(Ctrl), Down(Home), Up(Home), Up(Shift), Down(Shift), Down(End), Up(End), Up(Shift)}},
+         {Up(Ctrl), Down(Home), Up(Home), Up(Shift), Down(Shift), Down(End), Up(End), Up(Shift), Down(Ctrl)}},
         {"mode-for-other-windows-leaves-key-alone",
          "<keybind><mode cls=\"Button\"><command type=\"keyseq\" trigger=\"C-f\">RIGHT</command></mode>"
          "</keybind>",
@@ -99,8 +99,9 @@ TEST_F(Attach, BindingFileBesideTheModuleDrivesTheHook) {
          "<keybind><mode></mode><mode cls=\"Edit\"><command type=\"keyseq\" trigger=\"C-f\">RIGHT</command>"
          "</mode></keybind>",
          {}},
-        {"empty-sequence-releases-ctrl-only",
-         "<keybind><mode cls=\"Edit\"><command type=\"keyseq\" trigger=\"C-f\"/></mode></keybind>", {Up(Ctrl)}},
+        {"empty-sequence-releases-and-restores-ctrl-only",
+         "<keybind><mode cls=\"Edit\"><command type=\"keyseq\" trigger=\"C-f\"/></mode></keybind>",
+         {Up(Ctrl), Down(Ctrl)}},
         {"file-absent-binds-nothing", nullptr, {}},
         {"empty-file-binds-nothing", "", {}},
         {"file-without-keybind-binds-nothing", "<keybinds><mode cls=\"Edit\"></mode></keybinds>", {}},

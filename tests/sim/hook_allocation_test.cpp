@@ -113,6 +113,7 @@ TEST(HookAllocation, NoHeapBlockOnTheKeyDownPath) {
     SetSequence(edits, KeyCode(KeyCtrl | 'F'), {0x27});
     SetSequence(edits, KeyCode(KeyCtrl | 'K'), {KeyShift | 0x23, 0x2E, KeyCtrl | KeyAlt | 'X', 0x24});
     SetSequence(edits, KeyCode(KeyCtrl | 'E'), {});
+    SetSequence(edits, KeyCode(KeyCtrl | 'R'), {0x27}, true);
 
     struct Press {
         const char* behaviour;
@@ -124,9 +125,10 @@ TEST(HookAllocation, NoHeapBlockOnTheKeyDownPath) {
         size_t events;  // keystrokes synthesised
     };
     const Press presses[] = {
-        {"bound-key-replays-one-key", edit, true, HC_ACTION, 'F', KeyDown, 3},
-        {"bound-key-replays-keys-with-modifiers", edit, true, HC_ACTION, 'K', KeyDown, 1 + 5 + 2 + 8 + 2},
-        {"empty-sequence-releases-modifiers", edit, true, HC_ACTION, 'E', KeyDown, 1},
+        {"bound-key-replays-one-key", edit, true, HC_ACTION, 'F', KeyDown, 1 + 2 + 1},
+        {"bound-key-replays-keys-with-modifiers", edit, true, HC_ACTION, 'K', KeyDown, 1 + 5 + 2 + 8 + 2 + 1},
+        {"empty-sequence-releases-and-restores-modifiers", edit, true, HC_ACTION, 'E', KeyDown, 2},
+        {"replacing-binding-swallows-the-key", edit, true, HC_ACTION, 'R', KeyDown, 1 + 2 + 1},
         {"unbound-key-in-accepting-mode", edit, false, HC_ACTION, 'Q', KeyDown, 0},
         {"bound-key-without-its-modifier", edit, false, HC_ACTION, 'F', KeyDown, 0},
         {"no-mode-accepts-the-window", button, true, HC_ACTION, 'F', KeyDown, 0},

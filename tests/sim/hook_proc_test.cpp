@@ -1,6 +1,7 @@
 // The hook procedure on the simulated desktop: windows, held keys and a key event in,
 // synthesised keystrokes and the call passed on out.
 #include "hook/hook_proc.h"
+#include "hook/key_synthesis.h"
 #include "module/module.h"
 
 #include "bindings/binding_table.h"
@@ -15,20 +16,29 @@
 namespace {
 
 using sim::Down;
+using sim::DownExtended;
 using sim::KeyEvent;
 using sim::Up;
+using sim::UpExtended;
 
-const BYTE Alt = VK_MENU, Ctrl = VK_CONTROL, Shift = VK_SHIFT, Win = VK_LWIN;
+const BYTE Ctrl = VK_CONTROL, Shift = VK_SHIFT, Win = VK_LWIN, Mask = MaskKey;
+const BYTE LAlt = VK_LMENU, RAlt = VK_RMENU, LCtrl = VK_LCONTROL, RCtrl = VK_RCONTROL, LShift = VK_LSHIFT;
 const BYTE Home = 0x24, End = 0x23, Right = 0x27;
 const LPARAM KeyDownFlags = 0x00210001;     // repeat count 1, a scan code, key going down
 const LPARAM KeyUpFlags = LPARAM(0xC0210001u);  // previous state down, being released
 const LPARAM RepeatFlags = 0x40210001;      // auto-repeat: previous state down
 
+struct Command {
+    KeyCode trigger;
+    KeySequence sequence;
+    bool replace = false;
+};
+
 struct Mode {
     const char* cls;
     const char* parentcls;
     const char* topcls;
-    std::vector<std::pair<KeyCode, KeySequence>> commands;
+    std::vector<Command> commands;
 };
 
 // The windows of one case: the focus window's class and its parent's, and the foreground
@@ -48,6 +58,7 @@ struct Case {
     WPARAM wParam;
     LPARAM lParam;
     std::vector<KeyEvent> expected;
+    std::vector<int> released = {};  // down for the thread, their release pending in the input stream
 };
 
 const Mode EditCtrlF{"Edit", "", "", {{0x0246, {Right}}}};
@@ -57,7 +68,7 @@ void Fill(const std::vector<Mode>& modes) {
     BindingTable.clear();
     for (const Mode& m : modes) {
         BindingMode& mode = AppendMode(BindingTable, MakeWindowClasses(m.cls, m.parentcls, m.topcls));
-        for (const auto& c : m.commands) SetSequence(mode, c.first, c.second);
+        for (const Command& c : m.commands) SetSequence(mode, c.trigger, c.sequence, c.replace);
     }
 }
 
@@ -83,56 +94,73 @@ protected:
 
 TEST_F(HookProc, SynthesisedKeystrokes) {
     const Case cases[] = {
-        {"ctrl-f-in-edit-presses-right", {EditCtrlF}, InEdit, {VK_CONTROL}, 0, 0x46, KeyDownFlags,
-         {Up(Ctrl), Down(Right), Up(Right)}},
-        {"again-on-auto-repeat", {EditCtrlF}, InEdit, {VK_CONTROL}, 0, 0x46, RepeatFlags,
-         {Up(Ctrl), Down(Right), Up(Right)}},
-        {"key-up-never-triggers", {EditCtrlF}, InEdit, {VK_CONTROL}, 0, 0x46, KeyUpFlags, {}},
-        {"noremove-examines-nothing", {EditCtrlF}, InEdit, {VK_CONTROL}, HC_NOREMOVE, 0x46, KeyDownFlags, {}},
-        {"negative-code-examines-nothing", {EditCtrlF}, InEdit, {VK_CONTROL}, -1, 0x46, KeyDownFlags, {}},
-        {"empty-table-passes-everything", {}, InEdit, {VK_CONTROL}, 0, 0x46, KeyDownFlags, {}},
-        {"other-class-leaves-key-alone", {EditCtrlF}, {"Button", "Dialog", "Frame"}, {VK_CONTROL}, 0, 0x46,
+        {"ctrl-f-in-edit-presses-right", {EditCtrlF}, InEdit, {VK_LCONTROL}, 0, 0x46, KeyDownFlags,
+         {Up(LCtrl), Down(Right), Up(Right), Down(LCtrl)}},
+        {"again-on-auto-repeat", {EditCtrlF}, InEdit, {VK_LCONTROL}, 0, 0x46, RepeatFlags,
+         {Up(LCtrl), Down(Right), Up(Right), Down(LCtrl)}},
+        {"right-ctrl-goes-up-and-comes-back-as-itself", {EditCtrlF}, InEdit, {VK_RCONTROL}, 0, 0x46,
+         KeyDownFlags, {UpExtended(RCtrl), Down(Right), Up(Right), DownExtended(RCtrl)}},
+        {"key-up-never-triggers", {EditCtrlF}, InEdit, {VK_LCONTROL}, 0, 0x46, KeyUpFlags, {}},
+        {"noremove-examines-nothing", {EditCtrlF}, InEdit, {VK_LCONTROL}, HC_NOREMOVE, 0x46, KeyDownFlags, {}},
+        {"negative-code-examines-nothing", {EditCtrlF}, InEdit, {VK_LCONTROL}, -1, 0x46, KeyDownFlags, {}},
+        {"empty-table-passes-everything", {}, InEdit, {VK_LCONTROL}, 0, 0x46, KeyDownFlags, {}},
+        {"other-class-leaves-key-alone", {EditCtrlF}, {"Button", "Dialog", "Frame"}, {VK_LCONTROL}, 0, 0x46,
          KeyDownFlags, {}},
         {"without-ctrl-no-trigger", {EditCtrlF}, InEdit, {}, 0, 0x46, KeyDownFlags, {}},
-        {"extra-modifier-is-another-key", {EditCtrlF}, InEdit, {VK_CONTROL, VK_SHIFT}, 0, 0x46, KeyDownFlags, {}},
+        {"extra-modifier-is-another-key", {EditCtrlF}, InEdit, {VK_LCONTROL, VK_LSHIFT}, 0, 0x46, KeyDownFlags, {}},
         {"first-accepting-mode-wins-though-later-binds",
-         {{"Edit", "", "", {}}, EditCtrlF}, InEdit, {VK_CONTROL}, 0, 0x46, KeyDownFlags, {}},
+         {{"Edit", "", "", {}}, EditCtrlF}, InEdit, {VK_LCONTROL}, 0, 0x46, KeyDownFlags, {}},
         {"later-mode-when-first-rejects",
-         {{"Button", "", "", {{0x0246, {Home}}}}, EditCtrlF}, InEdit, {VK_CONTROL}, 0, 0x46, KeyDownFlags,
-         {Up(Ctrl), Down(Right), Up(Right)}},
-        {"empty-sequence-releases-modifiers", {{"Edit", "", "", {{0x0246, {}}}}}, InEdit, {VK_CONTROL}, 0,
-         0x46, KeyDownFlags, {Up(Ctrl)}},
-        {"sequence-with-modifiers", {{"Edit", "", "", {{0x0241, {Home, 0x0100 | End}}}}}, InEdit,
-         {VK_CONTROL}, 0, 0x41, KeyDownFlags,
-         {Up(Ctrl), Down(Home), Up(Home), Up(Shift), Down(Shift), Down(End), Up(End), Up(Shift)}},
+         {{"Button", "", "", {{0x0246, {Home}}}}, EditCtrlF}, InEdit, {VK_LCONTROL}, 0, 0x46, KeyDownFlags,
+         {Up(LCtrl), Down(Right), Up(Right), Down(LCtrl)}},
+        {"empty-sequence-releases-and-restores-modifiers", {{"Edit", "", "", {{0x0246, {}}}}}, InEdit,
+         {VK_LCONTROL}, 0, 0x46, KeyDownFlags, {Up(LCtrl), Down(LCtrl)}},
+        {"sequence-keys-use-generic-codes", {{"Edit", "", "", {{0x0241, {Home, 0x0100 | End}}}}}, InEdit,
+         {VK_RCONTROL}, 0, 0x41, KeyDownFlags,
+         {UpExtended(RCtrl), Down(Home), Up(Home), Up(Shift), Down(Shift), Down(End), Up(End), Up(Shift),
+          DownExtended(RCtrl)}},
         {"left-windows-key-sets-windows-bit", {{"", "", "", {{0x0845, {Home}}}}}, InEdit, {VK_LWIN}, 0, 0x45,
-         KeyDownFlags, {Up(Win), Down(Home), Up(Home)}},
+         KeyDownFlags, {Down(Mask), Up(Mask), Up(Win), Down(Home), Up(Home), Down(Win), Down(Mask), Up(Mask)}},
         {"right-windows-key-alone-does-not", {{"", "", "", {{0x0845, {Home}}}}}, InEdit, {VK_RWIN}, 0, 0x45,
          KeyDownFlags, {}},
-        {"alt-held-system-key", {{"Edit", "", "", {{0x0446, {0x0200 | Right}}}}}, InEdit, {VK_MENU}, 0, 0x46,
-         KeyDownFlags, {Up(Alt), Up(Ctrl), Down(Ctrl), Down(Right), Up(Right), Up(Ctrl)}},
+        {"alt-held-system-key-is-masked", {{"Edit", "", "", {{0x0446, {0x0200 | Right}}}}}, InEdit, {VK_LMENU}, 0,
+         0x46, KeyDownFlags,
+         {Down(Mask), Up(Mask), Up(LAlt), Up(Ctrl), Down(Ctrl), Down(Right), Up(Right), Up(Ctrl), Down(LAlt),
+          Down(Mask), Up(Mask)}},
+        {"right-alt-comes-back-as-itself", {{"Edit", "", "", {{0x0446, {0x0200 | Right}}}}}, InEdit, {VK_RMENU}, 0,
+         0x46, KeyDownFlags,
+         {Down(Mask), Up(Mask), UpExtended(RAlt), Up(Ctrl), Down(Ctrl), Down(Right), Up(Right), Up(Ctrl),
+          DownExtended(RAlt), Down(Mask), Up(Mask)}},
+        {"ctrl-released-in-the-input-stream-stays-up", {EditCtrlF}, InEdit, {}, 0, 0x46, KeyDownFlags,
+         {Up(LCtrl), Down(Right), Up(Right)}, {VK_LCONTROL}},
         {"all-modifiers-released-in-press-order", {{"", "", "", {{0x0F41, {}}}}}, InEdit,
-         {VK_MENU, VK_CONTROL, VK_SHIFT, VK_LWIN}, 0, 0x41, KeyDownFlags, {Up(Alt), Up(Ctrl), Up(Shift), Up(Win)}},
-        {"only-low-byte-of-wparam", {EditCtrlF}, InEdit, {VK_CONTROL}, 0, 0x7746, KeyDownFlags,
-         {Up(Ctrl), Down(Right), Up(Right)}},
+         {VK_LMENU, VK_LCONTROL, VK_LSHIFT, VK_LWIN}, 0, 0x41, KeyDownFlags,
+         {Down(Mask), Up(Mask), Up(LAlt), Up(LCtrl), Up(LShift), Up(Win), Down(LAlt), Down(LCtrl), Down(LShift),
+          Down(Win), Down(Mask), Up(Mask)}},
+        {"mask-key-is-never-looked-up", {{"Edit", "", "", {{0x0200 | MaskKey, {Home}}}}}, InEdit, {VK_LCONTROL},
+         0, MaskKey, KeyDownFlags, {}},
+        {"only-low-byte-of-wparam", {EditCtrlF}, InEdit, {VK_LCONTROL}, 0, 0x7746, KeyDownFlags,
+         {Up(LCtrl), Down(Right), Up(Right), Down(LCtrl)}},
         {"parentcls-filter", {{"", "Dialog", "", {{0x0246, {Home}}}}}, {"Static", "Dialog", "Other"},
-         {VK_CONTROL}, 0, 0x46, KeyDownFlags, {Up(Ctrl), Down(Home), Up(Home)}},
+         {VK_LCONTROL}, 0, 0x46, KeyDownFlags, {Up(LCtrl), Down(Home), Up(Home), Down(LCtrl)}},
         {"topcls-filter", {{"", "", "Frame", {{0x0246, {Home}}}}}, {"Static", "Dialog", "Frame"},
-         {VK_CONTROL}, 0, 0x46, KeyDownFlags, {Up(Ctrl), Down(Home), Up(Home)}},
-        {"no-focus-window-rejects-cls-filter", {EditCtrlF}, {nullptr, nullptr, "Frame"}, {VK_CONTROL}, 0, 0x46,
+         {VK_LCONTROL}, 0, 0x46, KeyDownFlags, {Up(LCtrl), Down(Home), Up(Home), Down(LCtrl)}},
+        {"no-focus-window-rejects-cls-filter", {EditCtrlF}, {nullptr, nullptr, "Frame"}, {VK_LCONTROL}, 0, 0x46,
          KeyDownFlags, {}},
         {"no-focus-window-accepts-topcls-only-mode", {{"", "", "Frame", {{0x0246, {Home}}}}},
-         {nullptr, nullptr, "Frame"}, {VK_CONTROL}, 0, 0x46, KeyDownFlags, {Up(Ctrl), Down(Home), Up(Home)}},
+         {nullptr, nullptr, "Frame"}, {VK_LCONTROL}, 0, 0x46, KeyDownFlags,
+         {Up(LCtrl), Down(Home), Up(Home), Down(LCtrl)}},
         {"no-foreground-window-rejects-topcls-filter", {{"", "", "Frame", {{0x0246, {Home}}}}},
-         {"Edit", "Dialog", nullptr}, {VK_CONTROL}, 0, 0x46, KeyDownFlags, {}},
+         {"Edit", "Dialog", nullptr}, {VK_LCONTROL}, 0, 0x46, KeyDownFlags, {}},
         {"focus-without-parent-rejects-parentcls", {{"", "Dialog", "", {{0x0246, {Home}}}}},
-         {"Edit", nullptr, "Frame"}, {VK_CONTROL}, 0, 0x46, KeyDownFlags, {}},
+         {"Edit", nullptr, "Frame"}, {VK_LCONTROL}, 0, 0x46, KeyDownFlags, {}},
     };
     for (const Case& c : cases) {
         sim::Reset();
         Fill(c.modes);
         Arrange(c.desktop);
         for (int vk : c.held) sim::SetKeyDown(vk);
+        for (int vk : c.released) sim::SetKeyReleased(vk);
         Keybind_HookProc(c.code, c.wParam, c.lParam);
         EXPECT_EQ(sim::Describe(sim::KeyEvents()), sim::Describe(c.expected)) << c.behaviour;
     }
@@ -162,6 +190,42 @@ TEST_F(HookProc, PassesTheEventOnUnchanged) {
         EXPECT_EQ(Keybind_HookProc(c.code, 0x46, c.lParam), 0x1234) << c.behaviour;
         std::vector<sim::NextHookCall> expected{{SharedHookHandle, c.code, 0x46, c.lParam}};
         EXPECT_EQ(sim::NextHookCalls(), expected) << c.behaviour;
+    }
+}
+
+// A binding that replaces its trigger swallows the trigger's key-down, repeats included: the hook
+// answers 1 and the next hook never hears of it. Everything else goes on as usual.
+TEST_F(HookProc, ReplacingBindingSwallowsTheKeyDown) {
+    struct ReplaceCase {
+        const char* behaviour;
+        KeySequence sequence;
+        bool replace;
+        std::vector<int> held;
+        LPARAM lParam;
+        bool swallowed;
+        std::vector<KeyEvent> expected;
+    };
+    const std::vector<KeyEvent> ctrlFtoRight{Up(LCtrl), Down(Right), Up(Right), Down(LCtrl)};
+    const ReplaceCase cases[] = {
+        {"replacing-key-down-is-swallowed", {Right}, true, {VK_LCONTROL}, KeyDownFlags, true, ctrlFtoRight},
+        {"replacing-auto-repeat-is-swallowed", {Right}, true, {VK_LCONTROL}, RepeatFlags, true, ctrlFtoRight},
+        {"replacing-key-up-is-passed-on", {Right}, true, {VK_LCONTROL}, KeyUpFlags, false, {}},
+        {"replacing-empty-sequence-disables-the-key", {}, true, {VK_LCONTROL}, KeyDownFlags, true,
+         {Up(LCtrl), Down(LCtrl)}},
+        {"unbound-key-is-passed-on", {Right}, true, {}, KeyDownFlags, false, {}},
+        {"binding-without-replace-passes-the-trigger-on", {Right}, false, {VK_LCONTROL}, KeyDownFlags, false,
+         ctrlFtoRight},
+    };
+    for (const ReplaceCase& c : cases) {
+        sim::Reset();
+        Fill({{"Edit", "", "", {{0x0246, c.sequence, c.replace}}}});
+        Arrange(InEdit);
+        for (int vk : c.held) sim::SetKeyDown(vk);
+        sim::SetNextHookResult(0x77);
+        const LRESULT result = Keybind_HookProc(0, 0x46, c.lParam);
+        EXPECT_EQ(result, c.swallowed ? 1 : 0x77) << c.behaviour;
+        EXPECT_EQ(sim::NextHookCalls().size(), c.swallowed ? 0u : 1u) << c.behaviour;
+        EXPECT_EQ(sim::Describe(sim::KeyEvents()), sim::Describe(c.expected)) << c.behaviour;
     }
 }
 
@@ -200,7 +264,7 @@ TEST_F(HookProc, KeyUpIsBit31OfLParamAlone) {
     if (sizeof(LPARAM) > 4) {
         // Bits above 31 of a 64-bit lParam are not the transition state.
         Keybind_HookProc(0, 0x46, static_cast<LPARAM>(static_cast<uint64_t>(1) << 40 | 1));
-        EXPECT_EQ(sim::KeyEvents().size(), 3u);
+        EXPECT_EQ(sim::KeyEvents().size(), 4u);
     }
 }
 
@@ -210,9 +274,9 @@ TEST_F(HookProc, LongClassNameMatchesItsFirst255Bytes) {
     Fill({{longName.c_str(), "", "", {{0x0246, {Home}}}}});
     EXPECT_EQ(lstrlenA(BindingTable[0].filters.cls), 255);
     Arrange({longName.c_str(), "Dialog", "Frame"});
-    sim::SetKeyDown(VK_CONTROL);
+    sim::SetKeyDown(VK_LCONTROL);
     Keybind_HookProc(0, 0x46, KeyDownFlags);
-    EXPECT_EQ(sim::Describe(sim::KeyEvents()), sim::Describe({Up(Ctrl), Down(Home), Up(Home)}));
+    EXPECT_EQ(sim::Describe(sim::KeyEvents()), sim::Describe({Up(LCtrl), Down(Home), Up(Home), Down(LCtrl)}));
 }
 
 }  // namespace
@@ -227,7 +291,7 @@ protected:
         BindingTable.clear();
         Fill({EditCtrlF});
         sim::SetCurrentProcessId(100);
-        sim::SetKeyDown(VK_CONTROL);
+        sim::SetKeyDown(VK_LCONTROL);
     }
     void TearDown() override {
         BindingTable.clear();
@@ -256,7 +320,7 @@ TEST_F(MarshalledCalls, HostActsInItsOwnWindows) {
     ASSERT_EQ(Keybind_SetHook(), 1);
     FocusEditOf(100);
     Keybind_HookProc(0, 0x46, KeyDownFlags);
-    EXPECT_EQ(sim::Describe(sim::KeyEvents()), sim::Describe({Up(Ctrl), Down(Right), Up(Right)}));
+    EXPECT_EQ(sim::Describe(sim::KeyEvents()), sim::Describe({Up(LCtrl), Down(Right), Up(Right), Down(LCtrl)}));
 }
 
 // A process whose install failed is no host: a hook installed elsewhere runs here in-process.
@@ -266,7 +330,7 @@ TEST_F(MarshalledCalls, FailedInstallLeavesTheProcessActingAsUsual) {
     sim::FailSetHook(false);
     FocusEditOf(200);
     Keybind_HookProc(0, 0x46, KeyDownFlags);
-    EXPECT_EQ(sim::KeyEvents().size(), 3u);
+    EXPECT_EQ(sim::KeyEvents().size(), 4u);
 }
 
 // Without a foreground window the host cannot tell whose key it is, and a key of another process
@@ -282,11 +346,11 @@ TEST_F(MarshalledCalls, HostWithoutForegroundWindowPassesOn) {
 TEST_F(MarshalledCalls, OtherProcessesActAsUsual) {
     FocusEditOf(100);  // this process did not install the hook; its foreground is its own
     Keybind_HookProc(0, 0x46, KeyDownFlags);
-    EXPECT_EQ(sim::KeyEvents().size(), 3u);
+    EXPECT_EQ(sim::KeyEvents().size(), 4u);
     sim::ClearKeyEvents();
     FocusEditOf(300);  // nor does a foreground window of some other process matter here
     Keybind_HookProc(0, 0x46, KeyDownFlags);
-    EXPECT_EQ(sim::KeyEvents().size(), 3u);
+    EXPECT_EQ(sim::KeyEvents().size(), 4u);
 }
 
 }  // namespace

@@ -84,13 +84,14 @@ TEST(HookThreads, ConcurrentCallsOnALoadedTable) {
     go = true;
     for (std::thread& w : workers) w.join();
 
-    // Per round of one thread: Ctrl+F gives Ctrl up, Right down, Right up; Ctrl+K gives Ctrl up,
-    // then Shift up, Shift down, End down, End up, Shift up, then Delete down and up.
+    // Per round of one thread: Ctrl+F gives Ctrl up, Right down, Right up, Ctrl down; Ctrl+K gives
+    // Ctrl up, then Shift up, Shift down, End down, End up, Shift up, then Delete down and up, then
+    // Ctrl down.
     std::map<std::string, int> counted;
     for (const sim::KeyEvent& e : sim::KeyEvents()) ++counted[sim::Describe(e)];
     const int n = threads * rounds;
     std::map<std::string, int> expected{
-        {"up 0x11", 2 * n},   {"down 0x27", n}, {"up 0x27", n},   {"up 0x10", 2 * n}, {"down 0x10", n},
+        {"up 0x11", 2 * n},   {"down 0x11", 2 * n}, {"down 0x27", n}, {"up 0x27", n}, {"up 0x10", 2 * n}, {"down 0x10", n},
         {"down 0x23", n},     {"up 0x23", n},   {"down 0x2E", n}, {"up 0x2E", n}};
     EXPECT_EQ(counted, expected);
     EXPECT_EQ(sim::NextHookCalls().size(), static_cast<size_t>(n * PressKinds));

@@ -13,11 +13,17 @@
 
 namespace {
 
+struct Command {
+    KeyCode trigger;
+    KeySequence sequence;
+    bool replace = false;
+};
+
 struct Mode {
     const char* cls;
     const char* parentcls;
     const char* topcls;
-    std::vector<std::pair<KeyCode, KeySequence>> commands;
+    std::vector<Command> commands;
 };
 
 BindingModeList Table(const std::vector<Mode>& modes) {
@@ -28,7 +34,7 @@ BindingModeList Table(const std::vector<Mode>& modes) {
         lstrcpynA(filters.parentcls, m.parentcls, 256);
         lstrcpynA(filters.topcls, m.topcls, 256);
         BindingMode& mode = AppendMode(table, filters);
-        for (const auto& c : m.commands) SetSequence(mode, c.first, c.second);
+        for (const Command& c : m.commands) SetSequence(mode, c.trigger, c.sequence, c.replace);
     }
     return table;
 }
@@ -61,6 +67,11 @@ TEST(FormatBindingTable, OneLinePerModeAndPerBinding) {
         {"several-codes-upper-case-hex", {{"Edit", "", "", {{0x02BD, {0x0024, 0x0123, 0x08FF, 0x0000}}}}},
          "mode 1 cls=\"Edit\" parentcls=\"\" topcls=\"\"\n"
          "  0x02BD: 0x0024 0x0123 0x08FF 0x0000\n"},
+        {"replacing-binding-ends-with-replace", {{"Edit", "", "", {{0x0246, {0x0027}, true}, {0x0242, {}, true}, {0x0245, {0x0023}}}}},
+         "mode 1 cls=\"Edit\" parentcls=\"\" topcls=\"\"\n"
+         "  0x0242: replace\n"
+         "  0x0245: 0x0023\n"
+         "  0x0246: 0x0027 replace\n"},
         {"filters-quoted", {{"a\"b", "c\\d", "\x95\x5C\t", {}}},
          "mode 1 cls=\"a\\\"b\" parentcls=\"c\\\\d\" topcls=\"\\x95\\\\\\x09\"\n"},
     };
@@ -94,6 +105,16 @@ TEST(KbkeyDump, PrintsTheTableTheModuleBuilds) {
          "  0x024B: 0x0123 0x002E\n"
          "mode 2 cls=\"\" parentcls=\"\" topcls=\"Frame\"\n"
          "  0x0573:\n"},
+        {"replace-from-the-command-or-its-mode", {},
+         "<keybind>\n"
+         "  <mode cls=\"Edit\" replace=\"yes\">\n"
+         "    <command type=\"keyseq\" trigger=\"C-f\">RIGHT</command>\n"
+         "    <command type=\"keyseq\" trigger=\"C-b\" replace=\"no\">LEFT</command>\n"
+         "  </mode>\n"
+         "</keybind>\n",
+         "mode 1 cls=\"Edit\" parentcls=\"\" topcls=\"\"\n"
+         "  0x0242: 0x0025\n"
+         "  0x0246: 0x0027 replace\n"},
         {"without-keybind-prints-nothing", {}, "<config><mode cls=\"Edit\"></mode></config>", ""},
         {"keybind-without-modes-prints-nothing", {}, "<keybind></keybind>", ""},
         {"file-without-markup-prints-nothing", {}, "just words\n", ""},

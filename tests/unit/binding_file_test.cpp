@@ -16,12 +16,22 @@
 
 namespace {
 
+// One binding of a mode: its trigger, its keys, and whether they replace the trigger.
+struct Bound {
+    KeyCode trigger;
+    KeySequence sequence;
+    bool replace = false;
+    bool operator==(const Bound& o) const {
+        return trigger == o.trigger && sequence == o.sequence && replace == o.replace;
+    }
+};
+
 // One mode of a table, in a form that compares and prints as a whole.
 struct Mode {
     std::string cls;
     std::string parentcls;
     std::string topcls;
-    std::vector<std::pair<KeyCode, KeySequence>> commands;  // ascending trigger code
+    std::vector<Bound> commands;  // ascending trigger code
     bool operator==(const Mode& o) const {
         return cls == o.cls && parentcls == o.parentcls && topcls == o.topcls && commands == o.commands;
     }
@@ -29,10 +39,10 @@ struct Mode {
 
 void PrintTo(const Mode& m, std::ostream* out) {
     *out << "{cls '" << m.cls << "' parentcls '" << m.parentcls << "' topcls '" << m.topcls << "'";
-    for (const auto& c : m.commands) {
-        *out << " " << std::hex << c.first << ":";
-        for (int code : c.second) *out << " " << code;
-        *out << std::dec;
+    for (const Bound& c : m.commands) {
+        *out << " " << std::hex << c.trigger << ":";
+        for (int code : c.sequence) *out << " " << code;
+        *out << std::dec << (c.replace ? " replace" : "");
     }
     *out << "}";
 }
@@ -41,7 +51,7 @@ std::vector<Mode> Modes(const BindingModeList& table) {
     std::vector<Mode> modes;
     for (const BindingMode& b : table) {
         Mode m{b.filters.cls, b.filters.parentcls, b.filters.topcls, {}};
-        for (const auto& c : b.commands) m.commands.push_back(c);
+        for (const auto& c : b.commands) m.commands.push_back({c.first, c.second.sequence, c.second.replace});
         modes.push_back(m);
     }
     return modes;
@@ -222,6 +232,55 @@ TEST(BindingFile, WhatACommandTextBinds) {
         {"text-after-a-child-replaces-the-text-before", InMode(Command(keyseq, "HOME<x></x>END")),
          {{"A", "", "", {{CtrlA, {End}}}}}},
         {"names-are-case-sensitive", InMode(Command(keyseq, "home")), {{"A", "", "", {{CtrlA, {0x0000}}}}}},
+    });
+}
+
+// "replace" on a command, or on its mode as the default of its commands: exactly "yes" or "no",
+// anything else as if it were not there.
+TEST(BindingFile, WhichBindingsReplaceTheirTrigger) {
+    const std::string ctrlA = "type=\"keyseq\" trigger=\"C-a\"";
+    const std::string ctrlF = "type=\"keyseq\" trigger=\"C-f\"";
+    auto InModeWith = [](const std::string& modeAttributes, const std::string& commands) {
+        return InKeybind("<mode cls=\"A\"" + modeAttributes + ">" + commands + "</mode>");
+    };
+    Check({
+        {"without-replace-the-trigger-is-passed-on", InMode(Command(ctrlA, "HOME")),
+         {{"A", "", "", {{CtrlA, {Home}, false}}}}},
+        {"command-replace-yes", InMode(Command(ctrlA + " replace=\"yes\"", "HOME")),
+         {{"A", "", "", {{CtrlA, {Home}, true}}}}},
+        {"command-replace-no", InMode(Command(ctrlA + " replace=\"no\"", "HOME")),
+         {{"A", "", "", {{CtrlA, {Home}, false}}}}},
+        {"mode-replace-is-the-default-of-its-commands",
+         InModeWith(" replace=\"yes\"", Command(ctrlA, "HOME") + Command(ctrlF, "RIGHT")),
+         {{"A", "", "", {{CtrlA, {Home}, true}, {CtrlF, {Right}, true}}}}},
+        {"command-value-wins-over-the-mode",
+         InModeWith(" replace=\"yes\"", Command(ctrlA + " replace=\"no\"", "HOME") + Command(ctrlF, "RIGHT")),
+         {{"A", "", "", {{CtrlA, {Home}, false}, {CtrlF, {Right}, true}}}}},
+        {"command-yes-in-a-mode-of-no",
+         InModeWith(" replace=\"no\"", Command(ctrlA + " replace=\"yes\"", "HOME")),
+         {{"A", "", "", {{CtrlA, {Home}, true}}}}},
+        {"replacing-empty-sequence-disables-the-key", InMode(Command(ctrlA + " replace=\"yes\"", "")),
+         {{"A", "", "", {{CtrlA, {}, true}}}}},
+        {"capitals-act-as-absent", InMode(Command(ctrlA + " replace=\"Yes\"", "HOME")),
+         {{"A", "", "", {{CtrlA, {Home}, false}}}}},
+        {"spaces-act-as-absent", InMode(Command(ctrlA + " replace=\" yes\"", "HOME")),
+         {{"A", "", "", {{CtrlA, {Home}, false}}}}},
+        {"other-words-act-as-absent", InMode(Command(ctrlA + " replace=\"true\"", "HOME")),
+         {{"A", "", "", {{CtrlA, {Home}, false}}}}},
+        {"an-invalid-command-value-leaves-the-mode-default",
+         InModeWith(" replace=\"yes\"", Command(ctrlA + " replace=\"1\"", "HOME")),
+         {{"A", "", "", {{CtrlA, {Home}, true}}}}},
+        {"an-invalid-mode-value-is-no-default",
+         InModeWith(" replace=\"YES\"", Command(ctrlA, "HOME")),
+         {{"A", "", "", {{CtrlA, {Home}, false}}}}},
+        {"character-reference-is-not-decoded", InMode(Command(ctrlA + " replace=\"y&#101;s\"", "HOME")),
+         {{"A", "", "", {{CtrlA, {Home}, false}}}}},
+        {"later-command-sets-replace-anew",
+         InMode(Command(ctrlA + " replace=\"yes\"", "HOME") + Command(ctrlA, "END")),
+         {{"A", "", "", {{CtrlA, {End}, false}}}}},
+        {"replace-on-keybind-is-ignored",
+         "<keybind replace=\"yes\"><mode cls=\"A\">" + Command(ctrlA, "HOME") + "</mode></keybind>",
+         {{"A", "", "", {{CtrlA, {Home}, false}}}}},
     });
 }
 
