@@ -4,17 +4,16 @@
 # press them: a modifier held through several taps, auto-repeat, quick taps, either hand's Ctrl and
 # Alt, and a letter typed right after a binding. The page's caret and text are read from outside
 # Notepad; after every row no dialog or menu of Notepad is open and no modifier is down. One
-# Notepad and one host serve all the rows of a bitness (notepad.sh).
+# Notepad and one host serve all the rows of a bitness (notepad.sh). KB_E2E_NOTEPAD_BITS="32" (or
+# "64") runs the rows of one bitness only.
 source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/tools.sh"
 source "$(dirname "$0")/notepad.sh"
 np_require
 e2e_begin
 
-# The example's bindings, each replacing its trigger.
-BINDINGS=$E2E_WORK/notepad-kbkey.xml
-mkdir -p "$E2E_WORK"
-sed 's/<mode cls="Edit">/<mode cls="Edit" replace="yes">/' "$E2E_ROOT/examples/kbkey.xml" >"$BINDINGS"
+# The example's bindings, which replace their triggers.
+BINDINGS=$E2E_ROOT/examples/kbkey.xml
 
 WORDS="one two three four"   # C-LEFT from its end: 14, then 8; C-RIGHT from 0: 4
 LINES='one two\nthree four'  # the second line starts at 9
@@ -43,6 +42,14 @@ notepad_rows() {
     np_arrange "$WORDS" 18
     np_keys keydown Alt_L key --delay 80 b b keyup Alt_L
     np_expect 8
+    np_row_end
+
+    # C-k's sequence S-END DELETE presses Shift of its own while the user holds Ctrl: the first
+    # tap deletes to the end of the line, the second the line break.
+    np_row held-ctrl-fires-a-two-key-sequence-on-every-tap
+    np_arrange "$LINES" 4
+    np_keys keydown Control_L key --delay 80 k k keyup Control_L
+    np_expect 4 "one three four"
     np_row_end
 
     np_row quick-taps-all-fire-and-type-nothing
@@ -118,6 +125,7 @@ np_caret_settled() {
     NP_SETTLED=${NP_SETTLED%%,*}
 }
 
-notepad_rows 32
-[ -n "${NP_ONLY:-}" ] || notepad_rows 64
+for bits in ${KB_E2E_NOTEPAD_BITS:-32 64}; do
+    notepad_rows "$bits"
+done
 e2e_finish
