@@ -8,9 +8,10 @@
 #   np_row NAME               starts a row, reported as NAME-BITS
 #   np_arrange TEXT CARET     sets the page's text ("\n" for a line break) and caret, unchanged
 #   np_keys XDOTOOL-ARGS...   presses keys as a person does (keydown Control_L key b keyup ...)
-#   np_expect CARET [TEXT]    waits for the caret and text (default: as arranged), then types the
-#                             marker and checks that it lands at the caret, with no dialog or menu
-#                             open and no modifier down (the system's key state)
+#   np_wait CARET [TEXT]      waits for the caret and text (default: as arranged)
+#   np_expect CARET [TEXT]    np_wait, then types the marker and checks that it lands at the
+#                             caret, with no dialog or menu open and no modifier down (the
+#                             system's key state)
 #   np_row_end                PASS or FAIL for the row; after a failure Notepad starts afresh
 #   np_end                    stops the host the proper way and ends Notepad
 #
@@ -161,19 +162,23 @@ np_keys() {
     xdotool "$@"
 }
 
-# np_expect CARET [TEXT]: waits until the page shows the caret at CARET and the text TEXT (the
-# arranged text when left out; "\n" for a line break), then types the marker and waits until it
-# lands at the caret, with no dialog or menu of Notepad open and no modifier down.
-np_expect() {
+# np_wait CARET [TEXT]: waits until the page shows the caret at CARET and the text TEXT (the
+# arranged text when left out; "\n" for a line break). For a row that goes on holding a key.
+np_wait() {
     e2e_ok || return 1
     local caret=$1 text=$NP_TEXT
     [ $# -ge 2 ] && text=${2//\\n/$'\r\n'}
     local want="sel=$caret,$caret text=$(np_escape "$text")"
-    if ! kb_poll "$E2E_TIMEOUT" np_state_ends_with " $want"; then
-        e2e_fail "expected $want, got: $NP_STATE"
-        return 1
-    fi
-    np_expect_marker "$caret" "$text"
+    kb_poll "$E2E_TIMEOUT" np_state_ends_with " $want" || e2e_fail "expected $want, got: $NP_STATE"
+}
+
+# np_expect CARET [TEXT]: np_wait, then types the marker and waits until it lands at the caret,
+# with no dialog or menu of Notepad open and no modifier down.
+np_expect() {
+    np_wait "$@" || return 1
+    local text=$NP_TEXT
+    [ $# -ge 2 ] && text=${2//\\n/$'\r\n'}
+    np_expect_marker "$1" "$text"
 }
 
 # np_expect_marker CARET TEXT: types the marker and waits until the page holds it at CARET in
@@ -210,6 +215,13 @@ np_caret_at_most() {
     local sel=${NP_STATE#* sel=}
     sel=${sel%% *}
     [ "${sel%,*}" = "${sel#*,}" ] && [ "${sel%,*}" -le "$1" ]
+}
+
+# np_keymap_has KEYSYM: the X server's key map has a key for KEYSYM (else xdotool would lend the
+# keysym a spare key, which Wine does not take for the key it means).
+np_keymap_has() {
+    e2e_ok || return 1
+    xkbcomp -xkb "$DISPLAY" - 2>/dev/null | grep -qw "$1" || e2e_fail "the X server's key map has no $1"
 }
 
 # --- the probe ----------------------------------------------------------------------------------

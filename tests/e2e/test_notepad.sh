@@ -29,6 +29,47 @@ shortcut_row() {
     np_row_end
 }
 
+# repeat_row BEHAVIOUR: C-b held until the X server's auto-repeat has moved the caret five steps
+# left; nothing is typed. Where the server does not repeat within five seconds there is nothing to
+# check, and the row says so.
+repeat_row() {
+    np_row "$1"
+    local end=${#LONG} moved=0
+    np_arrange "$LONG" "$end"
+    if e2e_ok; then
+        xdotool keydown Control_L keydown b
+        kb_poll 5 np_caret_at_most $((end - 5)) && moved=1
+        xdotool keyup b keyup Control_L
+    fi
+    if e2e_ok && [ "$moved" = 0 ]; then
+        if [[ "$NP_STATE" == *" sel=$((end - 1)),$((end - 1)) text=$LONG" ]]; then
+            echo "  note: the X server did not repeat the held key within 5 s; no repeats to check"
+        else
+            e2e_fail "holding C-b did not move the caret five steps left without typing: $NP_STATE"
+        fi
+    fi
+    # Repeats that were queued when the key was let go may still move the caret: it is read once
+    # it holds still.
+    if e2e_ok; then
+        if kb_poll "$E2E_TIMEOUT" np_caret_settled "$LONG"; then
+            np_expect "$NP_SETTLED"
+        else
+            e2e_fail "after C-b was let go the page did not hold still with its text unchanged: $NP_STATE"
+        fi
+    fi
+    np_row_end
+}
+
+# np_caret_settled TEXT: two readings in a row show the same caret in the unchanged TEXT; leaves
+# the caret in NP_SETTLED.
+np_caret_settled() {
+    local before=$NP_STATE
+    np_ask state || return 1
+    [ "$NP_STATE" = "$before" ] && [[ "$NP_STATE" == *" text=$1" ]] || return 1
+    NP_SETTLED=${NP_STATE#* sel=}
+    NP_SETTLED=${NP_SETTLED%%,*}
+}
+
 notepad_rows() {
     np_begin "$1" "$BINDINGS"
 
@@ -52,43 +93,36 @@ notepad_rows() {
     np_expect 4 "one three four"
     np_row_end
 
+    # Which of the keys a burst of taps queues before the program reads them depends on timing to
+    # the millisecond; a few speeds meet more of the orders.
     np_row quick-taps-all-fire-and-type-nothing
-    np_arrange "$WORDS" 18
-    np_keys key --delay 2 ctrl+b ctrl+b ctrl+b ctrl+b ctrl+b ctrl+b ctrl+b ctrl+b
-    np_expect 10
+    local delay
+    for delay in 1 2 4 8; do
+        e2e_ok || break
+        np_arrange "$WORDS" 18
+        np_keys key --delay "$delay" ctrl+b ctrl+b ctrl+b ctrl+b ctrl+b ctrl+b ctrl+b ctrl+b
+        np_expect 10 || E2E_ERROR="taps $delay ms apart: $E2E_ERROR"
+    done
     np_row_end
 
-    np_row held-trigger-fires-on-every-repeat
-    np_arrange "$LONG" ${#LONG}
-    local moved=0
-    if e2e_ok; then
-        xdotool keydown Control_L keydown b
-        kb_poll 5 np_caret_at_most $((${#LONG} - 5)) && moved=1
-        xdotool keyup b keyup Control_L
-    fi
-    if e2e_ok && [ "$moved" = 0 ] && [[ "$NP_STATE" == *" sel=$((${#LONG} - 1)),$((${#LONG} - 1)) text=$LONG" ]]; then
-        echo "  note: the X server did not repeat the held key within 5 s; no repeats to check"
-    elif e2e_ok && [ "$moved" = 0 ]; then
-        e2e_fail "holding C-b did not move the caret five steps left without typing: $NP_STATE"
-    fi
-    if e2e_ok; then
-        local caret=${NP_STATE#* sel=}
-        caret=${caret%%,*}
-        # The repeats that were queued when the key was let go may still move it.
-        kb_poll "$E2E_TIMEOUT" np_caret_settled "$LONG" && caret=$NP_SETTLED
-        np_expect "$caret"
-    fi
-    np_row_end
+    repeat_row held-trigger-fires-on-every-repeat
 
+    # Either hand: the modifier is held until the binding has acted, as a person holds it.
     np_row right-ctrl-moves-one-character
+    np_keymap_has Control_R
     np_arrange "$WORDS" 18
-    np_keys keydown Control_R key b keyup Control_R
+    np_keys keydown Control_R key b
+    np_wait 17
+    np_keys keyup Control_R
     np_expect 17
     np_row_end
 
     np_row right-alt-moves-one-word-and-the-next-letter-lands-there
+    np_keymap_has Alt_R
     np_arrange "$WORDS" 18
-    np_keys keydown Alt_R key b keyup Alt_R key Z
+    np_keys keydown Alt_R key b
+    np_wait 14
+    np_keys keyup Alt_R key Z
     np_expect 15 "one two three Zfour"
     np_row_end
 
@@ -113,16 +147,6 @@ notepad_rows() {
     np_row_end
 
     np_end
-}
-
-# np_caret_settled TEXT: two readings in a row show the same caret in the unchanged TEXT; leaves
-# the caret in NP_SETTLED.
-np_caret_settled() {
-    local before=$NP_STATE
-    np_ask state || return 1
-    [ "$NP_STATE" = "$before" ] && [[ "$NP_STATE" == *" text=$1" ]] || return 1
-    NP_SETTLED=${NP_STATE#* sel=}
-    NP_SETTLED=${NP_SETTLED%%,*}
 }
 
 for bits in ${KB_E2E_NOTEPAD_BITS:-32 64}; do
