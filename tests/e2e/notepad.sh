@@ -8,6 +8,7 @@
 #   np_row NAME               starts a row, reported as NAME-BITS
 #   np_arrange TEXT CARET     sets the page's text ("\n" for a line break) and caret, unchanged
 #   np_keys XDOTOOL-ARGS...   presses keys as a person does (keydown Control_L key b keyup ...)
+#   np_keycode KEYSYM         the X key code of KEYSYM, for pressing a right-hand modifier alone
 #   np_wait CARET [TEXT]      waits for the caret and text (default: as arranged)
 #   np_expect CARET [TEXT]    np_wait, then types the marker and checks that it lands at the
 #                             caret, with no dialog or menu open and no modifier down (the
@@ -217,11 +218,17 @@ np_caret_at_most() {
     [ "${sel%,*}" = "${sel#*,}" ] && [ "${sel%,*}" -le "$1" ]
 }
 
-# np_keymap_has KEYSYM: the X server's key map has a key for KEYSYM (else xdotool would lend the
-# keysym a spare key, which Wine does not take for the key it means).
-np_keymap_has() {
+# np_keycode KEYSYM: the X key code of the key whose first symbol is KEYSYM in the X server's key
+# map, in NP_KEYCODE. xdotool presses a modifier keysym such as Control_R together with the first
+# key of its modifier (Control_L), so a row that means one hand's key alone presses it by its code.
+np_keycode() {
     e2e_ok || return 1
-    xkbcomp -xkb "$DISPLAY" - 2>/dev/null | grep -qw "$1" || e2e_fail "the X server's key map has no $1"
+    NP_KEYCODE=$(xkbcomp -xkb "$DISPLAY" - 2>/dev/null | awk -v sym="$1" '
+        /^[ \t]*<[A-Za-z0-9+-]+>[ \t]*=[ \t]*[0-9]+;/ { c = $3; sub(";", "", c); code[$1] = c }
+        /^[ \t]*key </ { key = $2 }
+        key != "" && $0 ~ ("[[][ \t]*" sym "[ \t]*[],]") { print code[key]; exit }
+        /};/ { key = "" }')
+    [ -n "$NP_KEYCODE" ] || e2e_fail "the X server's key map has no key for $1"
 }
 
 # --- the probe ----------------------------------------------------------------------------------

@@ -107,22 +107,23 @@ notepad_rows() {
 
     repeat_row held-trigger-fires-on-every-repeat
 
-    # Either hand: the modifier is held until the binding has acted, as a person holds it.
+    # Either hand: the right-hand key alone (by its key code), held until the binding has acted,
+    # as a person holds it.
     np_row right-ctrl-moves-one-character
-    np_keymap_has Control_R
+    np_keycode Control_R
     np_arrange "$WORDS" 18
-    np_keys keydown Control_R key b
+    np_keys keydown "$NP_KEYCODE" key b
     np_wait 17
-    np_keys keyup Control_R
+    np_keys keyup "$NP_KEYCODE"
     np_expect 17
     np_row_end
 
     np_row right-alt-moves-one-word-and-the-next-letter-lands-there
-    np_keymap_has Alt_R
+    np_keycode Alt_R
     np_arrange "$WORDS" 18
-    np_keys keydown Alt_R key b
+    np_keys keydown "$NP_KEYCODE" key b
     np_wait 14
-    np_keys keyup Alt_R key Z
+    np_keys keyup "$NP_KEYCODE" key Z
     np_expect 15 "one two three Zfour"
     np_row_end
 
