@@ -27,8 +27,9 @@ const char EditCtrlF[] =
 // dialog, a frame in the foreground): the focus window's class, then its parent's, asking for the
 // focus window again, then the foreground window's.
 const std::vector<std::string> ContextInEdit = {
-    "GetFocus()",      "GetClassNameA(\"Edit\", 256)", "GetFocus()",  "GetParent(\"Edit\")",
-    "GetClassNameA(\"Dialog\", 256)", "GetForegroundWindow()", "GetClassNameA(\"Frame\", 256)",
+    "GetFocus()", "GetClassNameA(\"Edit\", 256)",
+    "GetFocus()", "GetParent(\"Edit\")", "GetClassNameA(\"Dialog\", 256)",
+    "GetForegroundWindow()", "GetClassNameA(\"Frame\", 256)",
 };
 
 // The live modifiers of a key press in the order the hook reads them from the thread's key state.
@@ -98,7 +99,8 @@ TEST(CallTrace, AttachAndKeyPress) {
          Join({ContextInEdit, LiveModifiers,
                {"GetKeyState(VK_LCONTROL)", "GetAsyncKeyState(VK_LCONTROL)", "GetKeyState(VK_RCONTROL)",
                 "keybd_event(VK_LCONTROL, KEYEVENTF_KEYUP)", "keybd_event(0x27, 0)",
-                "keybd_event(0x27, KEYEVENTF_KEYUP)", "keybd_event(VK_LCONTROL, 0)", "CallNextHookEx(0x5150, 0, 0x46)"}})},
+                "keybd_event(0x27, KEYEVENTF_KEYUP)", "keybd_event(VK_LCONTROL, 0)",
+                "CallNextHookEx(0x5150, 0, 0x46)"}})},
         {"right-side-is-asked-whether-still-held", [&] { PrepareKeyPress({editCtrlF}, {VK_RCONTROL}); },
          [] { Keybind_HookProc(HC_ACTION, 'F', KeyDownLParam); },
          Join({ContextInEdit, LiveModifiers,

@@ -88,7 +88,7 @@ TEST(HeldModifiers, ReleaseThenRestore) {
         {"bits-12-and-up-ignored", 0xF100, {VK_LSHIFT}, {}, "LShift up", "LShift down"},
     };
     for (const HeldCase& c : cases) {
-        sim::Reset();
+        StartFreshProcess();
         for (int vk : c.held) sim::SetKeyDown(vk);
         for (int vk : c.released) sim::SetKeyReleased(vk);
         const HeldModifiers held = ReadHeldModifiers(c.code);

@@ -41,7 +41,8 @@ TEST(FormatBindingTable, OneLinePerModeAndPerBinding) {
         {"several-codes-upper-case-hex", {{"Edit", "", "", {{"C--", "HOME S-END W-S-M-C-a NOKEY"}}}},
          "mode 1 cls=\"Edit\" parentcls=\"\" topcls=\"\"\n"
          "  0x02BD: 0x0024 0x0123 0x0F41 0x0000\n"},
-        {"replacing-binding-ends-with-replace", {{"Edit", "", "", {{"C-f", "RIGHT", true}, {"C-b", "", true}, {"C-e", "END"}}}},
+        {"replacing-binding-ends-with-replace",
+         {{"Edit", "", "", {{"C-f", "RIGHT", true}, {"C-b", "", true}, {"C-e", "END"}}}},
          "mode 1 cls=\"Edit\" parentcls=\"\" topcls=\"\"\n"
          "  0x0242: replace\n"
          "  0x0245: 0x0023\n"
