@@ -16,10 +16,8 @@ set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
 set(gtest_disable_pthreads ON CACHE BOOL "" FORCE)
 add_subdirectory(${KB_GTEST_SOURCE_DIR} ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
 
-# Support files that the portable tests share; sim_main.cpp is the native main and stays out.
-file(GLOB KB_WIN_TEST_SUPPORT CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/support/temp_files.cpp)
-
-add_executable(kb_unit ${KB_PORTABLE_TESTS} ${KB_WIN_TEST_SUPPORT} support/win_main.cpp)
+# The portable support files (tests/CMakeLists.txt) and the Windows main.
+add_executable(kb_unit ${KB_PORTABLE_TESTS} ${KB_TEST_SUPPORT} support/win_main.cpp)
 target_link_libraries(kb_unit PRIVATE kbcore gtest)
 # The source tree as Wine sees it: drive Z: is the root of the Unix file system.
 string(REPLACE "/" "\\\\" KB_SOURCE_DIR_WIN "Z:${PROJECT_SOURCE_DIR}")
