@@ -218,17 +218,10 @@ np_caret_at_most() {
     [ "${sel%,*}" = "${sel#*,}" ] && [ "${sel%,*}" -le "$1" ]
 }
 
-# np_keycode KEYSYM: the X key code of the key whose first symbol is KEYSYM in the X server's key
-# map, in NP_KEYCODE. xdotool presses a modifier keysym such as Control_R together with the first
-# key of its modifier (Control_L), so a row that means one hand's key alone presses it by its code.
+# np_keycode KEYSYM: the X key code of KEYSYM (kb_keycode), in NP_KEYCODE.
 np_keycode() {
     e2e_ok || return 1
-    NP_KEYCODE=$(xkbcomp -xkb "$DISPLAY" - 2>/dev/null | awk -v sym="$1" '
-        /^[ \t]*<[A-Za-z0-9+-]+>[ \t]*=[ \t]*[0-9]+;/ { c = $3; sub(";", "", c); code[$1] = c }
-        /^[ \t]*key </ { key = $2 }
-        key != "" && $0 ~ ("[[][ \t]*" sym "[ \t]*[],]") { print code[key]; exit }
-        /};/ { key = "" }')
-    [ -n "$NP_KEYCODE" ] || e2e_fail "the X server's key map has no key for $1"
+    NP_KEYCODE=$(kb_keycode "$1") || e2e_fail "the X server's key map has no key for $1"
 }
 
 # --- the probe ----------------------------------------------------------------------------------
