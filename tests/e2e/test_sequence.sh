@@ -34,8 +34,10 @@ sequence_case keys-replay-first-to-last              C-k      "END LEFT LEFT S-L
 # The trigger's modifier is released for the sequence and pressed again while the user still
 # holds it, so every tap of the key fires the binding; once the user lets go, it is up.
 held_ctrl_case() {
-    local behaviour=$1 ctrl_key=$2
+    local behaviour=$1 ctrl_key
     e2e_case "$behaviour"
+    # By its key code: xdotool would press Control_R together with Control_L.
+    ctrl_key=$(kb_keycode "$2") || e2e_fail "the X server's key map has no key for $2"
     e2e_bindings <<'XML'
 <keybind>
   <mode cls="Edit">
