@@ -1,6 +1,7 @@
 // The key notation: modifier prefixes C-, M-, S-, W- before one character or one of 49 key names.
 #include "bindings/key_code.h"
 
+#include "bindings/key_spec_reading.h"
 #include "platform/win32.h"
 
 #include <cstring>
@@ -21,10 +22,6 @@ const KeyName KeyNameList[KeyNameCount] = {
     {"SCROLL", 0x91},
 };
 
-const KeyPrefix KeyPrefixes[KeyPrefixCount] = {
-    {'C', KeyCtrl, "Ctrl"}, {'M', KeyAlt, "Alt"}, {'S', KeyShift, "Shift"}, {'W', KeyWin, "Windows"},
-};
-
 void FillKeyNameTable() {
     // Each pair sets its entry, inserting it or overwriting the code already there. The search
     // that finds the entry also gives the place to insert at, and no string is made for a name
@@ -41,28 +38,6 @@ void FillKeyNameTable() {
 
 namespace {
 
-// What separates the tokens of a key sequence.
-const char KeySeparator[] = " ";
-
-KeyCode PrefixBit(char c) {
-    for (const KeyPrefix& prefix : KeyPrefixes)
-        if (prefix.letter == c) return prefix.bit;
-    return 0;
-}
-
-// Calls onToken(first, length) for each run of bytes of [p, end) that isDelimiter does not accept,
-// in order.
-template <class IsDelimiter, class OnToken>
-void ForEachToken(const char* p, const char* const end, IsDelimiter isDelimiter, OnToken onToken) {
-    while (p < end) {
-        while (p < end && isDelimiter(*p)) ++p;
-        if (p == end) break;
-        const char* first = p;
-        while (p < end && !isDelimiter(*p)) ++p;
-        onToken(first, static_cast<size_t>(p - first));
-    }
-}
-
 // SplitTokens with the test for a delimiter byte given as isDelimiter.
 template <class IsDelimiter>
 std::vector<std::string>& SplitTokensAt(const std::string& text, IsDelimiter isDelimiter,
@@ -74,56 +49,9 @@ std::vector<std::string>& SplitTokensAt(const std::string& text, IsDelimiter isD
 
 }  // namespace
 
-namespace {
-
-// The code of the key specification of length bytes at keySpec (no NUL inside); with KeepParts,
-// its parts go to *parts as well. Without, the module's parse does no more than the code needs.
-template <bool KeepParts>
-KeyCode ReadParts(const char* keySpec, size_t length, KeySpecParts* parts) {
-    unsigned code = 0;
-    const char* p = keySpec;
-    const char* end = keySpec + length;
-    while (end - p >= 2 && PrefixBit(p[0]) != 0 && p[1] == '-') {
-        code |= PrefixBit(p[0]);
-        p += 2;
-    }
-    if constexpr (KeepParts) {
-        parts->prefixes = static_cast<KeyCode>(code);
-        parts->keyPart = static_cast<size_t>(p - keySpec);
-        parts->keyScan = 0;
-    }
-    const size_t rest = static_cast<size_t>(end - p);
-    if (rest == 1) {
-        // The key of the character, with the Windows bit kept and VkKeyScanA's Shift, Ctrl and
-        // Alt flags dropped: -1 (no key types it) becomes 0x08FF.
-        const SHORT scan = VkKeyScanA(p[0]);
-        code |= static_cast<unsigned>(static_cast<unsigned short>(scan)) & 0x08FF;
-        if constexpr (KeepParts) {
-            parts->kind = KeyPartKind::Character;
-            parts->keyScan = scan;
-        }
-    } else {
-        KeyNameMap::const_iterator it = KeyNameTable.find(std::string_view(p, rest));
-        const bool named = it != KeyNameTable.end();
-        if (named) code |= static_cast<unsigned>(it->second) & 0xFF;
-        if constexpr (KeepParts)
-            parts->kind = named ? KeyPartKind::Name : rest == 0 ? KeyPartKind::None : KeyPartKind::Unknown;
-    }
-    if constexpr (KeepParts) parts->code = static_cast<KeyCode>(code);
-    return static_cast<KeyCode>(code);
-}
-
-}  // namespace
-
-KeySpecParts ReadKeySpec(const char* keySpec, size_t length) {
-    KeySpecParts parts;
-    ReadParts<true>(keySpec, length, &parts);
-    return parts;
-}
-
 KeyCode ParseKeySpec(const char* keySpec) {
     if (keySpec == nullptr) return 0;
-    return ReadParts<false>(keySpec, std::strlen(keySpec), nullptr);
+    return ParseKeySpecRange<false>(keySpec, std::strlen(keySpec), nullptr);
 }
 
 std::vector<std::string>& SplitTokens(const std::string& text, const std::string& delimiters,
@@ -154,15 +82,7 @@ KeySequence ParseKeySequence(const char* text) {
     SplitTokens(std::string(text, length), KeySeparator, tokens);
     KeySequence sequence;
     sequence.reserve(tokens.size());
-    for (const std::string& token : tokens) sequence.push_back(ReadParts<false>(token.data(), token.size(), nullptr));
+    for (const std::string& token : tokens)
+        sequence.push_back(ParseKeySpecRange<false>(token.data(), token.size(), nullptr));
     return sequence;
-}
-
-std::vector<KeyToken> KeySequenceTokens(const char* text, size_t length) {
-    std::vector<KeyToken> tokens;
-    ForEachToken(text, text + length, [](char c) { return c == KeySeparator[0]; },
-                 [text, &tokens](const char* first, size_t n) {
-                     tokens.push_back(KeyToken{static_cast<size_t>(first - text), n});
-                 });
-    return tokens;
 }

@@ -29,7 +29,9 @@ struct KeyPrefix {
     const char* modifier;
 };
 const int KeyPrefixCount = 4;
-extern const KeyPrefix KeyPrefixes[KeyPrefixCount];
+inline constexpr KeyPrefix KeyPrefixes[KeyPrefixCount] = {
+    {'C', KeyCtrl, "Ctrl"}, {'M', KeyAlt, "Alt"}, {'S', KeyShift, "Shift"}, {'W', KeyWin, "Windows"},
+};
 
 // One entry of the constant key-name list.
 struct KeyName {
@@ -50,38 +52,8 @@ void FillKeyNameTable();
 // The KeyCode of one key specification ("C-x", "M-S-F4", "PAGEUP", "x"); null gives 0. Never fails.
 KeyCode ParseKeySpec(const char* keySpec);
 
-// How the key part of a key specification (what follows its prefixes) names a key.
-enum class KeyPartKind {
-    None,       // the key part is empty: the code has no virtual key
-    Character,  // one byte: the key that types it on the keyboard layout (VkKeyScanA), if any does
-    Name,       // one of the key names of KeyNameTable
-    Unknown,    // two bytes or more that name no key: the code has no virtual key
-};
-
-// A key specification as ParseKeySpec reads it: the modifier prefixes (an upper-case C, M, S or W
-// with a hyphen right after it, as many as there are), then the key part, the rest.
-struct KeySpecParts {
-    KeyCode prefixes;  // the bits of the prefixes: Shift, Ctrl, Alt, the Windows key
-    size_t keyPart;    // where the key part begins, in bytes from the start of the specification
-    KeyPartKind kind;
-    short keyScan;     // for a Character, VkKeyScanA's answer (-1 when no key types it); else 0
-    KeyCode code;      // what ParseKeySpec makes of it
-};
-
-// The parts of the key specification of length bytes at keySpec (no NUL inside). Never fails.
-KeySpecParts ReadKeySpec(const char* keySpec, size_t length);
-
 // One KeyCode per space-separated token of text, in order. Never fails.
 KeySequence ParseKeySequence(const char* text);
-
-// Where one token of a key sequence stands in its text.
-struct KeyToken {
-    size_t offset;
-    size_t length;
-};
-
-// The tokens of the length bytes at text, in order, split as ParseKeySequence splits them.
-std::vector<KeyToken> KeySequenceTokens(const char* text, size_t length);
 
 // Appends the tokens of text, split at any byte of delimiters, to tokens and returns it.
 std::vector<std::string>& SplitTokens(const std::string& text, const std::string& delimiters,

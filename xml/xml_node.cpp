@@ -9,12 +9,6 @@ namespace {
 
 const char EmptyString[] = "";
 
-// The length of a name as a NUL-terminated string would have it: up to its first NUL.
-size_t NameLength(const char* name, size_t length) {
-    const void* nul = std::memchr(name, '\0', length);
-    return nul ? static_cast<size_t>(static_cast<const char*>(nul) - name) : length;
-}
-
 }  // namespace
 
 // Blocks of the arena: the first of 4 KB, each next one twice as large, up to 64 KB.
@@ -112,14 +106,14 @@ XmlNode* XmlNode::AppendChild(const char* name, size_t nameLength) {
 XmlNode* XmlNode::AddChild(const char* name) { return AppendChild(name, std::strlen(name)); }
 
 XmlNode* XmlNode::AddChild(const char* name, size_t nameLength) {
-    return AppendChild(name, NameLength(name, nameLength));
+    return AppendChild(name, XmlNameLength(name, nameLength));
 }
 
 void XmlNode::SetAttribute(const char* name, const char* value) { attributes_[name] = value; }
 
 void XmlNode::SetAttribute(const char* name, size_t nameLength, std::string&& value) {
     // The name is looked up as a view and copied only into the entry that a new name needs.
-    const std::string_view key(name, NameLength(name, nameLength));
+    const std::string_view key(name, XmlNameLength(name, nameLength));
     auto it = attributes_.lower_bound(key);
     if (it != attributes_.end() && !attributes_.key_comp()(key, it->first))
         it->second = std::move(value);
@@ -155,13 +149,6 @@ const char* XmlNode::GetAttributeCStr(const char* name) const {
     auto it = attributes_.lower_bound(key);
     if (it != attributes_.end() && it->first == key) return it->second.c_str();
     return EmptyString;
-}
-
-bool XmlNode::HasAttribute(const char* name) const { return attributes_.find(std::string_view(name)) != attributes_.end(); }
-
-const std::string* XmlNode::FindAttributeName(const char* name, size_t nameLength) const {
-    auto it = attributes_.find(std::string_view(name, NameLength(name, nameLength)));
-    return it == attributes_.end() ? nullptr : &it->first;
 }
 
 XmlChildCursor::XmlChildCursor(const std::vector<XmlNode*>& children, const char* filter)

@@ -1,13 +1,15 @@
 // The loader's walk as its observer sees it: what it reads, in its own order, and what it passes
 // over; kbkey check reports from these events alone.
-#include "bindings/load_bindings.h"
+#include "bindings/binding_observer.h"
 
 #include "bindings/key_code.h"
+#include "tests/support/binding_rows.h"
+#include "tests/support/key_names.h"
+#include "tests/support/side_by_side.h"
 #include "tests/support/test_support.h"
 #include "xml/xml_file.h"
 #include "xml/xml_node.h"
 
-#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -35,12 +37,6 @@ std::string Shown(const XmlNode* element) {
     return out + ">";
 }
 
-std::string Hex(unsigned code) {
-    char buf[16];
-    std::snprintf(buf, sizeof buf, "0x%04X", code);
-    return buf;
-}
-
 void Add(void* user, const std::string& event) { static_cast<std::vector<std::string>*>(user)->push_back(event); }
 
 void LogNoKeybind(void* user, const XmlNode*) { Add(user, "no keybind"); }
@@ -61,11 +57,9 @@ void LogReplace(void* user, const XmlNode* element, BindingPart, ReplaceValue va
     Add(user, "  replace of " + Shown(element) + " is " + ReplaceName(value) + (replaces ? ", replaces" : ", passes on"));
 }
 void LogSkipped(void* user, const XmlNode* command) { Add(user, "  " + Shown(command) + " skipped"); }
-void LogBinding(void* user, const XmlNode* command, KeyCode trigger, const Binding& binding, bool rebinds) {
-    std::string keys;
-    for (int code : binding.sequence) keys += " " + Hex(static_cast<unsigned>(code));
-    Add(user, "  " + Shown(command) + " binds " + Hex(trigger) + " to" + keys + (binding.replace ? " replacing" : "") +
-                  (rebinds ? ", again" : ""));
+void LogBinding(void* user, const XmlNode* command, KeyCode trigger, const Binding& binding) {
+    Add(user, "  " + Shown(command) + " binds " + KeyCodeText(trigger) + " to " + KeySequenceText(binding.sequence) +
+                  (binding.replace ? " replacing" : ""));
 }
 
 std::vector<std::string> WalkLog(const std::string& bytes, BindingModeList& table) {
@@ -116,7 +110,7 @@ TEST_F(BindingWalk, ObserverIsToldWhatIsReadAndWhatIsPassedOver) {
         "  attribute trigger of <command C-f> read",
         "  attribute type of <command C-f> read",
         "  replace of <command C-f> is yes, replaces",
-        "  <command C-f> binds 0x0246 to 0x0027 replacing",
+        "  <command C-f> binds C-F to RIGHT replacing",
         "read command <command C-b>",
         "  attribute trigger of <command C-b> read",
         "  attribute type of <command C-b> read",
@@ -125,23 +119,24 @@ TEST_F(BindingWalk, ObserverIsToldWhatIsReadAndWhatIsPassedOver) {
         "  attribute trigger of <command C-f> read",
         "  attribute type of <command C-f> read",
         "  <sub> in command <command C-f> ignored",
-        "  <command C-f> binds 0x0246 to 0x0023, again",
+        "  <command C-f> binds C-F to END",
     };
     BindingModeList watched;
-    EXPECT_EQ(WalkLog(file, watched), expected);
-
+    EXPECT_TRUE(SameLines("the walk's events", expected, WalkLog(file, watched)));
+    // Watched or not, the walk builds the same table.
+    const std::vector<ModeRow> rows = {{"Edit", "", "", {{"C-f", "END"}}}};
+    EXPECT_BINDING_TABLE(watched, rows);
     BindingModeList plain;
     std::unique_ptr<XmlNode> root(BuildXmlDocument(file.data(), file.data() + file.size()));
     ApplyBindingDocument(root.get(), plain);
-    ASSERT_EQ(watched.size(), plain.size());
-    for (size_t i = 0; i < plain.size(); ++i) EXPECT_EQ(watched[i].commands, plain[i].commands);
+    EXPECT_BINDING_TABLE(plain, rows);
 }
 
 TEST_F(BindingWalk, WithoutKeybindOnlyTheTopLevelIsPassedOver) {
     BindingModeList table;
-    EXPECT_EQ(WalkLog("<config><mode /></config>", table),
-              (std::vector<std::string>{"no keybind", "read document <>", "  text of <> ignored",
-                                        "  <config> in document <> ignored"}));
+    EXPECT_TRUE(SameLines("the walk's events",
+                          {"no keybind", "read document <>", "  text of <> ignored", "  <config> in document <> ignored"},
+                          WalkLog("<config><mode /></config>", table)));
     EXPECT_TRUE(table.empty());
 }
 

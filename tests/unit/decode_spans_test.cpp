@@ -1,9 +1,10 @@
 // The entity decoder's spans: for each byte of a decoded value or text, the bytes of the source it
 // stands for, which kbkey check turns into positions.
-#include "xml/xml_builder.h"
+#include "xml/xml_build_observer.h"
 
 #include "tests/support/test_support.h"
 #include "tests/support/xml_tree_text.h"
+#include "xml/xml_builder.h"
 
 #include <string>
 #include <vector>

@@ -1,6 +1,6 @@
 // The parts of a key specification and the tokens of a key sequence, as the module reads them
 // (US English layout): what kbkey check asks the key notation about.
-#include "bindings/key_code.h"
+#include "bindings/key_spec_parts.h"
 
 #include "tests/support/test_support.h"
 

@@ -1,10 +1,12 @@
 // The observed build and the file mapping that kbkey check reads a file through: the events the
 // builder reports, with what it did with each, and the bytes and reasons MapXmlFile hands over.
-#include "xml/xml_file.h"
+#include "xml/xml_build_observer.h"
 
+#include "tests/support/side_by_side.h"
 #include "tests/support/temp_files.h"
 #include "tests/support/test_support.h"
 #include "tests/support/xml_tree_text.h"
+#include "xml/xml_file.h"
 #include "xml/xml_node.h"
 
 #include <memory>
@@ -94,7 +96,7 @@ TEST(XmlBuildObserver, TellsWhatTheBuilderDidWithEachEvent) {
         const char* end = begin + c.bytes.size();
         std::unique_ptr<XmlNode> watched(BuildXmlDocument(begin, end, observer));
         std::unique_ptr<XmlNode> plain(BuildXmlDocument(begin, end));
-        EXPECT_EQ(log.events, c.events) << c.behaviour;
+        EXPECT_TRUE(SameLines("the build's events", c.events, log.events)) << c.behaviour;
         ASSERT_EQ(watched == nullptr, plain == nullptr) << c.behaviour;
         if (plain) {
             EXPECT_EQ(TreeText(*watched), TreeText(*plain)) << c.behaviour;
@@ -106,12 +108,6 @@ struct Mapped {
     int calls = 0;
     std::string bytes;
 };
-
-void KeepBytes(void* user, const char* begin, const char* end) {
-    Mapped* m = static_cast<Mapped*>(user);
-    ++m->calls;
-    m->bytes.assign(begin, end);
-}
 
 TEST(MapXmlFile, HandsOverTheBytesOrSaysWhyNot) {
     TempFolder folder;
@@ -129,7 +125,11 @@ TEST(MapXmlFile, HandsOverTheBytesOrSaysWhyNot) {
     for (const Case& c : cases) {
         const std::string path = c.bytes ? folder.Write("kbkey.xml", c.bytes) : folder.PathOf("missing.xml");
         Mapped mapped;
-        EXPECT_EQ(static_cast<int>(MapXmlFile(path.c_str(), KeepBytes, &mapped)), static_cast<int>(c.status))
+        const XmlFileStatus status = MapXmlFile(path.c_str(), [&mapped](const char* begin, const char* end) {
+            ++mapped.calls;
+            mapped.bytes.assign(begin, end);
+        });
+        EXPECT_EQ(static_cast<int>(status), static_cast<int>(c.status))
             << c.behaviour;
         EXPECT_EQ(mapped.calls, c.calls) << c.behaviour;
         if (c.calls) {

@@ -22,10 +22,6 @@ BindingCheck NotRead(const std::string& message, size_t offset, const LineMap* l
     return check;
 }
 
-void CheckMapped(void* check, const char* begin, const char* end) {
-    *static_cast<BindingCheck*>(check) = CheckBindingDocument(begin, end);
-}
-
 }  // namespace
 
 BindingCheck CheckBindingDocument(const char* begin, const char* end) {
@@ -49,7 +45,7 @@ BindingCheck CheckBindingDocument(const char* begin, const char* end) {
 BindingCheck CheckBindingFile(const char* path) {
     FillKeyNameTable();
     BindingCheck check;
-    switch (MapXmlFile(path, CheckMapped, &check)) {
+    switch (MapXmlFile(path, [&check](const char* begin, const char* end) { check = CheckBindingDocument(begin, end); })) {
     case XmlFileStatus::Mapped: return check;
     case XmlFileStatus::CannotOpen: return NotRead("the file cannot be opened: " + OpenFailureText(path), NoOffset, nullptr);
     case XmlFileStatus::Empty: return NotRead("the file is empty, so the module binds no keys", NoOffset, nullptr);

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "tools/check/findings.h"
-#include "xml/xml_builder.h"
+#include "xml/xml_build_observer.h"
 
 #include <string>
 #include <vector>

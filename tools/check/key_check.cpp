@@ -3,6 +3,7 @@
 #include "tools/check/key_check.h"
 
 #include "bindings/key_code.h"
+#include "bindings/key_spec_parts.h"
 #include "platform/win32.h"
 #include "tools/check/quote.h"
 

@@ -4,7 +4,7 @@
 
 #include "tools/check/decoded_text.h"
 #include "tools/check/findings.h"
-#include "xml/xml_builder.h"
+#include "xml/xml_build_observer.h"
 #include "xml/xml_node.h"
 
 #include <map>

@@ -2,8 +2,9 @@
 // findings, with the positions that the markup check noted.
 #include "tools/check/schema_check.h"
 
+#include "bindings/binding_observer.h"
 #include "bindings/key_code.h"
-#include "bindings/load_bindings.h"
+#include "bindings/key_spec_parts.h"
 #include "tools/check/key_check.h"
 #include "tools/check/quote.h"
 
@@ -237,7 +238,7 @@ struct SchemaCheck {
                            (close ? ": it must be exactly \"keyseq\", in lower case and without spaces" : ""));
     }
 
-    void Bound(const XmlNode* command, KeyCode code, const Binding& binding, bool rebinds) {
+    void Bound(const XmlNode* command, KeyCode code, const Binding& binding) {
         const size_t tag = TagOf(command);
         const DecodedText trigger = document.Value(command, TriggerAttribute, findings);
         const size_t triggerAt = document.ValueOffset(command, TriggerAttribute);  // the tag when there is none
@@ -259,7 +260,7 @@ struct SchemaCheck {
         // Codes whose virtual key is 0 are reported above; they cannot be told apart as triggers.
         CheckedMode& mode = modes.back();
         auto earlier = mode.bindings.find(code);
-        if (rebinds && (code & 0xFF) != 0 && earlier != mode.bindings.end())
+        if ((code & 0xFF) != 0 && earlier != mode.bindings.end())
             findings.Warning(triggerAt, Quote(trigger.text) + " is already bound in this mode at " +
                                             LineOf(lines, earlier->second.offset) +
                                             (earlier->second.trigger != trigger.text
@@ -296,8 +297,8 @@ void OnReplace(void* user, const XmlNode* element, BindingPart part, ReplaceValu
 
 void OnSkippedCommand(void* user, const XmlNode* command) { Check(user).SkippedCommand(command); }
 
-void OnBinding(void* user, const XmlNode* command, KeyCode trigger, const Binding& binding, bool rebinds) {
-    Check(user).Bound(command, trigger, binding, rebinds);
+void OnBinding(void* user, const XmlNode* command, KeyCode trigger, const Binding& binding) {
+    Check(user).Bound(command, trigger, binding);
 }
 
 }  // namespace
