@@ -96,7 +96,7 @@ inline size_t PlainPrefix(const char* text, size_t length) {
     return i;
 }
 
-// The reference that the two bytes after an ampersand choose, or null.
+// The first reference that the two bytes after an ampersand choose, or null.
 inline const XmlReference* ChooseReference(char first, char second) {
     for (const XmlReference& r : XmlReferences)
         if (r.written[1] == first && (r.chosenBy < 2 || r.written[2] == second)) return &r;
