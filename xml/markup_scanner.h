@@ -33,10 +33,27 @@ enum {
 // *next receives where scanning stopped (not written for an empty range).
 int ScanMarkup(const XmlHandlers* handlers, const char* begin, const char* end, const char** next);
 
+// The byte classes of the scanner's searches, as flags for a ScanToClass mask. Whitespace is tab,
+// line feed, carriage return and space; the other classes but the lead bytes are one byte each.
+enum : unsigned {
+    XmlClassSpace = 1u << 0,
+    XmlClassLead = 1u << 1,  // the bytes of LeadByteTable; see ScanToClass
+    XmlClassEquals = 1u << 2,
+    XmlClassLessThan = 1u << 3,
+    XmlClassGreaterThan = 1u << 4,
+    XmlClassApostrophe = 1u << 5,
+    XmlClassQuotation = 1u << 6,
+    XmlClassAmpersand = 1u << 7,
+    XmlClassSemicolon = 1u << 8,
+};
+
 // The steps ScanMarkup is built from, exposed for tests.
 int NextMarkupToken(const char* position, const char* end, const char** next);
-const char* FindByte(const char* position, const char* end, char byte);
-const char* FindWhitespace(const char* position, const char* end);
+// The search every step is made of: from position, the first byte of a class in classMask, or end.
+// With XmlClassLead in the mask, a lead byte hides the byte after it, and a lead byte as one of the
+// last two bytes ends the search at end. Bytes from end up to limit may be loaded; only those
+// before end count.
+const char* ScanToClass(const char* position, const char* end, unsigned classMask, const char* limit);
 const char* SkipWhitespace(const char* position, const char* end);
 bool NextAttribute(const char* start, const char* end, const char** nameBegin, const char** nameEnd,
                    const char** valueBegin, const char** cursor);
