@@ -39,9 +39,9 @@ struct ClassByte {
 };
 
 constexpr ClassByte ClassBytes[] = {
-    {XmlClassSpace, 0x09},      {XmlClassSpace, 0x0A},     {XmlClassSpace, 0x0D},     {XmlClassSpace, 0x20},
-    {XmlClassEquals, '='},      {XmlClassLessThan, '<'},   {XmlClassGreaterThan, '>'}, {XmlClassApostrophe, '\''},
-    {XmlClassQuotation, '"'},   {XmlClassAmpersand, '&'},  {XmlClassSemicolon, ';'},
+    {XmlClassSpace, 0x09},     {XmlClassSpace, 0x0A},      {XmlClassSpace, 0x0D},       {XmlClassSpace, 0x20},
+    {XmlClassEquals, '='},     {XmlClassLessThan, '<'},    {XmlClassGreaterThan, '>'},  {XmlClassApostrophe, '\''},
+    {XmlClassQuotation, '"'},  {XmlClassAmpersand, '&'},   {XmlClassSemicolon, ';'},
 };
 
 // The class flags of every byte value, for the byte-by-byte walk.
@@ -69,21 +69,12 @@ const char Equals = '=';
 const char Apostrophe = '\'';
 const char Quotation = '"';
 
-// The masks of the scanner's searches. All but the attribute name's step over lead-byte pairs.
-const unsigned TagEnd = XmlClassGreaterThan | XmlClassLead;
-const unsigned TextEnd = XmlClassLessThan | XmlClassLead;
-const unsigned NameEnd = XmlClassSpace | XmlClassLead;
-const unsigned AttributeNameEnd = XmlClassSpace | XmlClassEquals;
-const unsigned ApostropheEnd = XmlClassApostrophe | XmlClassLead;
-const unsigned QuotationEnd = XmlClassQuotation | XmlClassLead;
-const unsigned ReferenceStart = XmlClassAmpersand | XmlClassLead;
-const unsigned ReferenceEnd = XmlClassSemicolon | XmlClassLead;
-
 // The byte-by-byte walk of ScanTo from p up to groupEnd: the stop, or null when it reaches groupEnd
 // without one (p then is where the walk goes on; a lead byte may take it one past groupEnd).
-inline const char* WalkTo(const char*& p, const char* groupEnd, const char* end, unsigned classMask) {
+template <unsigned ClassMask>
+inline const char* WalkTo(const char*& p, const char* groupEnd, const char* end) {
     while (p < groupEnd) {
-        const unsigned c = ClassOf(p) & classMask;
+        const unsigned c = ClassOf(p) & ClassMask;
         if (c & ~XmlClassLead) return p;
         if (c & XmlClassLead) {
             if (end - p <= 2) {
@@ -101,13 +92,15 @@ inline const char* WalkTo(const char*& p, const char* groupEnd, const char* end,
 // A group of bytes tested at once gives two sets of flags, in the bytes' order and GroupFlagBits
 // apart: the bytes of a class in the mask (stops), and the bytes from 0x80 up (highs), among which
 // are all lead bytes. The lowest flag of stops is always exact; those above it need not be.
+// TestGroup's loop over the class bytes is unrolled, so that at every optimisation level each mask
+// keeps only the comparisons for its own classes.
 #if defined(__SSE2__)
 using GroupBits = unsigned;  // sixteen bytes, a bit each
 const int GroupBytes = 16;
 const int GroupFlagBits = 1;
 #else
-using GroupBits = uint64_t;  // eight bytes in a word, each flag the top bit of its byte
-const int GroupBytes = 8;
+using GroupBits = uintptr_t;  // the bytes of a machine word, each flag the top bit of its byte
+const int GroupBytes = sizeof(GroupBits);
 const int GroupFlagBits = 8;
 #endif
 
@@ -117,28 +110,33 @@ struct GroupFlags {
 };
 
 #if defined(__SSE2__)
-inline GroupFlags TestGroup(const char* p, unsigned classMask) {
+template <unsigned ClassMask>
+inline GroupFlags TestGroup(const char* p) {
     const __m128i group = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
     __m128i stops = _mm_setzero_si128();
+#pragma GCC unroll 16
     for (const ClassByte& e : ClassBytes)
-        if (classMask & e.byteClass) stops = _mm_or_si128(stops, _mm_cmpeq_epi8(group, _mm_set1_epi8(e.byte)));
+        if (ClassMask & e.byteClass) stops = _mm_or_si128(stops, _mm_cmpeq_epi8(group, _mm_set1_epi8(e.byte)));
     return {static_cast<GroupBits>(_mm_movemask_epi8(stops)), static_cast<GroupBits>(_mm_movemask_epi8(group))};
 }
 #else
 // A byte equal to the one sought is flagged by the zero test (x - 1) & ~x & 0x80 on the XOR of the
 // two. Only the borrow out of a byte so flagged can flag a byte above it, so the lowest is exact.
-inline GroupFlags TestGroup(const char* p, unsigned classMask) {
-    const uint64_t ones = 0x0101010101010101ull;
-    const uint64_t highs = 0x8080808080808080ull;
-    uint64_t word;
-    std::memcpy(&word, p, 8);
+template <unsigned ClassMask>
+inline GroupFlags TestGroup(const char* p) {
+    const GroupBits ones = ~GroupBits(0) / 0xFF;
+    const GroupBits highs = ones << 7;
+    GroupBits word;
+    std::memcpy(&word, p, sizeof word);
 #if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
-    word = __builtin_bswap64(word);  // the first byte in the lowest bits
+    // The first byte in the lowest bits.
+    word = static_cast<GroupBits>(sizeof word == 8 ? __builtin_bswap64(word) : __builtin_bswap32(word));
 #endif
-    uint64_t stops = 0;
+    GroupBits stops = 0;
+#pragma GCC unroll 16
     for (const ClassByte& e : ClassBytes) {
-        if (classMask & e.byteClass) {
-            const uint64_t x = word ^ (ones * static_cast<unsigned char>(e.byte));
+        if (ClassMask & e.byteClass) {
+            const GroupBits x = word ^ (ones * static_cast<unsigned char>(e.byte));
             stops |= (x - ones) & ~x & highs;
         }
     }
@@ -158,12 +156,14 @@ inline int FirstFlagged(GroupBits flags) {
 // is a lead byte, so the walk goes through them one by one and stops at the first of them that is
 // of the mask's classes; from that byte on the group is walked. A search that pairs no bytes
 // takes high bytes as any other. So the result is exactly the walk's. A group may be loaded past
-// end, up to limit: the flags of its bytes from end on are dropped. Every caller passes a constant
-// mask, so once this is inlined, the group test keeps only the comparisons for the mask's classes.
-inline const char* ScanTo(const char* p, const char* end, unsigned classMask, const char* limit) {
+// end, up to limit: the flags of its bytes from end on are dropped. The mask is a template
+// argument because every search knows its classes when it is written, and a group test built for
+// them is a few comparisons where one for any mask would test every class.
+template <unsigned ClassMask>
+inline const char* ScanTo(const char* p, const char* end, const char* limit) {
     while (p < end && limit - p >= GroupBytes) {
-        GroupFlags group = TestGroup(p, classMask);
-        if (!(classMask & XmlClassLead)) group.highs = 0;
+        GroupFlags group = TestGroup<ClassMask>(p);
+        if (!(ClassMask & XmlClassLead)) group.highs = 0;
         const std::ptrdiff_t left = end - p;
         if (left < GroupBytes) {
             const GroupBits inside = (GroupBits(1) << (left * GroupFlagBits)) - 1;
@@ -180,14 +180,15 @@ inline const char* ScanTo(const char* p, const char* end, unsigned classMask, co
         }
         const char* groupEnd = left < GroupBytes ? end : p + GroupBytes;
         p += FirstFlagged(firstHigh);
-        if (const char* stop = WalkTo(p, groupEnd, end, classMask)) return stop;
+        if (const char* stop = WalkTo<ClassMask>(p, groupEnd, end)) return stop;
     }
-    if (const char* stop = WalkTo(p, end, end, classMask)) return stop;
+    if (const char* stop = WalkTo<ClassMask>(p, end, end)) return stop;
     return end;
 }
 
-inline const char* ScanTo(const char* p, const char* end, unsigned classMask) {
-    return ScanTo(p, end, classMask, end);
+template <unsigned ClassMask>
+inline const char* ScanTo(const char* p, const char* end) {
+    return ScanTo<ClassMask>(p, end, end);
 }
 
 inline const char* SkipSpace(const char* p, const char* end) {
@@ -205,7 +206,7 @@ inline bool Attribute(const char* start, const char* end, const char** nameBegin
     if (p == end) return false;
 
     const char* name = p;
-    p = ScanTo(p, end, AttributeNameEnd, limit);
+    p = ScanTo<XmlAttributeNameEnd>(p, end, limit);
     if (p == end) {
         *cursor = p;
         return false;
@@ -227,7 +228,7 @@ inline bool Attribute(const char* start, const char* end, const char** nameBegin
     if (quote != Apostrophe && quote != Quotation) return false;
 
     *valueBegin = p + 1;
-    p = quote == Apostrophe ? ScanTo(p + 1, end, ApostropheEnd, limit) : ScanTo(p + 1, end, QuotationEnd, limit);
+    p = quote == Apostrophe ? ScanTo<XmlApostropheEnd>(p + 1, end, limit) : ScanTo<XmlQuotationEnd>(p + 1, end, limit);
     *cursor = p;
     return p < end;
 }
@@ -235,14 +236,14 @@ inline bool Attribute(const char* start, const char* end, const char** nameBegin
 // limit, from end on, is the end of the scanned range: the searches may load bytes up to it.
 inline void ReportEndTag(const XmlHandlers* handlers, const char* begin, const char* end, const char* limit) {
     if (begin == end || !handlers->onEndTag) return;
-    const char* nameEnd = ScanTo(begin, end, NameEnd, limit);
+    const char* nameEnd = ScanTo<XmlNameEnd>(begin, end, limit);
     handlers->onEndTag(handlers->user, begin, static_cast<int>(nameEnd - begin));
 }
 
 // begin..end is the interior of a start tag, between the less-than and the greater-than sign.
 inline void ReportStartTag(const XmlHandlers* handlers, const char* begin, const char* end, const char* limit) {
     if (begin == end) return;
-    const char* nameEnd = ScanTo(begin, end, NameEnd, limit);
+    const char* nameEnd = ScanTo<XmlNameEnd>(begin, end, limit);
     if (handlers->onStartTag) handlers->onStartTag(handlers->user, begin, static_cast<int>(nameEnd - begin));
     if (handlers->onAttribute) {
         const char* s = nameEnd;
@@ -262,20 +263,31 @@ inline void ReportStartTag(const XmlHandlers* handlers, const char* begin, const
 // Where a text run that reaches the end of the range stops: before the first ampersand that no
 // semicolon follows, or at the end.
 inline const char* CutOffReference(const char* p, const char* end) {
-    const char* a = ScanTo(p, end, ReferenceStart);
+    const char* a = ScanTo<XmlReferenceStart>(p, end);
     while (a < end) {
-        const char* s = ScanTo(a + 1, end, ReferenceEnd);
+        const char* s = ScanTo<XmlReferenceEnd>(a + 1, end);
         if (s == end) return a;
-        a = ScanTo(s + 1, end, ReferenceStart);
+        a = ScanTo<XmlReferenceStart>(s + 1, end);
     }
     return end;
 }
 
 }  // namespace
 
-const char* ScanToClass(const char* position, const char* end, unsigned classMask, const char* limit) {
-    return ScanTo(position, end, classMask, limit);
+template <unsigned ClassMask>
+const char* ScanToClass(const char* position, const char* end, const char* limit) {
+    return ScanTo<ClassMask>(position, end, limit);
 }
+
+// Built for the scanner's own searches only, the ones the header names.
+template const char* ScanToClass<XmlTagEnd>(const char*, const char*, const char*);
+template const char* ScanToClass<XmlTextEnd>(const char*, const char*, const char*);
+template const char* ScanToClass<XmlNameEnd>(const char*, const char*, const char*);
+template const char* ScanToClass<XmlAttributeNameEnd>(const char*, const char*, const char*);
+template const char* ScanToClass<XmlApostropheEnd>(const char*, const char*, const char*);
+template const char* ScanToClass<XmlQuotationEnd>(const char*, const char*, const char*);
+template const char* ScanToClass<XmlReferenceStart>(const char*, const char*, const char*);
+template const char* ScanToClass<XmlReferenceEnd>(const char*, const char*, const char*);
 
 const char* SkipWhitespace(const char* position, const char* end) { return SkipSpace(position, end); }
 
@@ -289,7 +301,7 @@ int NextMarkupToken(const char* position, const char* end, const char** next) {
     if (p >= end) return XmlTokenEnd;
 
     if (*p == LessThan) {
-        const char* q = ScanTo(p, end, TagEnd);
+        const char* q = ScanTo<XmlTagEnd>(p, end);
         if (q == end) {
             *next = p;
             return XmlTokenIncomplete;
@@ -301,7 +313,7 @@ int NextMarkupToken(const char* position, const char* end, const char** next) {
         return XmlTokenStartTag;
     }
 
-    const char* q = ScanTo(p, end, TextEnd);
+    const char* q = ScanTo<XmlTextEnd>(p, end);
     *next = q < end ? q : CutOffReference(p, end);
     return XmlTokenText;
 }
@@ -314,7 +326,7 @@ int ScanMarkup(const XmlHandlers* handlers, const char* begin, const char* end, 
     const char* p = begin;
     while (p < end) {
         if (*p == LessThan) {
-            const char* q = ScanTo(p, end, TagEnd);
+            const char* q = ScanTo<XmlTagEnd>(p, end);
             if (q == end) {
                 if (next) *next = p;
                 return p == begin ? 0 : XmlTokenIncomplete;
@@ -337,7 +349,7 @@ int ScanMarkup(const XmlHandlers* handlers, const char* begin, const char* end, 
             p = text;
             continue;
         }
-        const char* q = ScanTo(text, end, TextEnd);
+        const char* q = ScanTo<XmlTextEnd>(text, end);
         if (q == end) {
             q = CutOffReference(text, end);
             if (q == p) {

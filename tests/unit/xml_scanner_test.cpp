@@ -273,7 +273,7 @@ TEST(MarkupSearches, FindWhitespaceAndSkipWhitespace) {
     for (const Case& c : cases) {
         const char* b = c.bytes.data();
         const char* e = b + c.bytes.size();
-        EXPECT_EQ(ScanToClass(b, e, XmlClassSpace | XmlClassLead, e) - b, c.find) << c.behaviour;
+        EXPECT_EQ(ScanToClass<XmlNameEnd>(b, e, e) - b, c.find) << c.behaviour;
         EXPECT_EQ(SkipWhitespace(b, e) - b, c.skip) << c.behaviour;
     }
 }
@@ -304,9 +304,9 @@ TEST(MarkupSearches, NextMarkupTokenCodes) {
     }
 }
 
-// ScanToClass tests a group of bytes at once and walks byte by byte only from a byte from 0x80 up;
-// that must agree, position for position, with the plain walk that stops at the first byte of
-// the set, stepping two bytes over every lead byte when the search pairs them.
+// Each of the scanner's searches tests a group of bytes at once and walks byte by byte only from a
+// byte from 0x80 up; that must agree, position for position, with the plain walk that stops at the
+// first byte of the set, stepping two bytes over every lead byte when the search pairs them.
 const char* WalkToAny(const char* p, const char* end, const std::string& stops, bool pairs) {
     while (p < end) {
         if (stops.find(*p) != std::string::npos) return p;
@@ -318,23 +318,22 @@ const char* WalkToAny(const char* p, const char* end, const std::string& stops, 
     return end;
 }
 
-TEST(MarkupSearches, ScanToClassAgreesWithTheByteWalk) {
+TEST(MarkupSearches, EverySearchAgreesWithTheByteWalk) {
     struct Search {
         const char* behaviour;
-        unsigned classMask;
+        const char* (*scan)(const char* position, const char* end, const char* limit);
         std::string stops;
         bool pairs;
     };
     const Search searches[] = {
-        {"tag-end", XmlClassGreaterThan | XmlClassLead, ">", true},
-        {"text-end", XmlClassLessThan | XmlClassLead, "<", true},
-        {"tag-name-end", XmlClassSpace | XmlClassLead, " \t\r\n", true},
-        {"attribute-name-end-pairs-nothing", XmlClassSpace | XmlClassEquals, " \t\r\n=", false},
-        {"apostrophe-value-end", XmlClassApostrophe | XmlClassLead, "'", true},
-        {"quotation-value-end", XmlClassQuotation | XmlClassLead, "\"", true},
-        {"reference-start", XmlClassAmpersand | XmlClassLead, "&", true},
-        {"reference-end", XmlClassSemicolon | XmlClassLead, ";", true},
-        {"lead-bytes-alone-stop-nowhere", XmlClassLead, "", true},
+        {"tag-end", ScanToClass<XmlTagEnd>, ">", true},
+        {"text-end", ScanToClass<XmlTextEnd>, "<", true},
+        {"tag-name-end", ScanToClass<XmlNameEnd>, " \t\r\n", true},
+        {"attribute-name-end-pairs-nothing", ScanToClass<XmlAttributeNameEnd>, " \t\r\n=", false},
+        {"apostrophe-value-end", ScanToClass<XmlApostropheEnd>, "'", true},
+        {"quotation-value-end", ScanToClass<XmlQuotationEnd>, "\"", true},
+        {"reference-start", ScanToClass<XmlReferenceStart>, "&", true},
+        {"reference-end", ScanToClass<XmlReferenceEnd>, ";", true},
     };
     // Mostly plain bytes (long runs that are passed a group at a time), and a mix with many lead
     // and other high bytes (runs that are walked byte by byte). The range is followed by bytes
@@ -353,8 +352,7 @@ TEST(MarkupSearches, ScanToClassAgreesWithTheByteWalk) {
         const char* e = b + length;
         const size_t from = random() % (length + 1);
         for (const Search& s : searches) {
-            ASSERT_EQ(ScanToClass(b + from, e, s.classMask, e + after) - b,
-                      WalkToAny(b + from, e, s.stops, s.pairs) - b)
+            ASSERT_EQ(s.scan(b + from, e, e + after) - b, WalkToAny(b + from, e, s.stops, s.pairs) - b)
                 << s.behaviour << " in " << Show(b, (int)length) << " followed by " << Show(e, (int)after) << " from "
                 << from;
         }
