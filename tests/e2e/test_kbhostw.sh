@@ -17,6 +17,8 @@ for exe in keybind64.dll kbhost64.exe test_app64.exe; do
     fi
 done
 e2e_begin
+# A Run value left by an interrupted run would start kbhostw whenever Wine starts.
+WINEDEBUG=-all wine reg delete "$RUN_KEY" /v keybind /f >/dev/null 2>&1
 
 VERSION=$(sed -n 's/^project(keybind VERSION \([0-9.]*\) .*/\1/p' "$E2E_ROOT/CMakeLists.txt")
 

@@ -37,15 +37,15 @@ struct NamedCommand {
 };
 
 const NamedCommand Commands[] = {
-    {"open-file", TrayOpenFile},   {"check", TrayCheck},
-    {"pause", TrayPause},          {"resume", TrayResume},
-    {"restart", TrayRestart},      {"start-with-windows", TrayStartWithWindows},
+    {"open-file", TrayOpenFile}, {"check", TrayCheck},     {"pause", TrayPause},
+    {"resume", TrayResume},      {"restart", TrayRestart}, {"start-with-windows", TrayStartWithWindows},
     {"exit", TrayExit},
 };
 
 int Usage() {
-    std::fprintf(stderr, "usage: test_tray command NAME | balloon-click | taskbar-created | window | icon [HANDLE] |\n"
-                         "       text CLASS [TITLE] | ok CLASS [TITLE]\n");
+    std::fprintf(stderr,
+                 "usage: test_tray command NAME | balloon-click | taskbar-created | window | icon [HANDLE] |\n"
+                 "       text CLASS [TITLE] | ok CLASS [TITLE]\n");
     return 2;
 }
 
@@ -91,7 +91,9 @@ BOOL CALLBACK PrintControl(HWND control, LPARAM) {
 HWND FindTopLevel(int argc, char** argv) {
     const char* title = argc > 3 ? argv[3] : nullptr;
     HWND window = FindWindowA(argv[2], title);
-    if (window == nullptr) std::fprintf(stderr, "test_tray: no window of class %s%s%s\n", argv[2], title ? " titled " : "", title ? title : "");
+    if (window == nullptr)
+        std::fprintf(stderr, "test_tray: no window of class %s%s%s\n", argv[2], title ? " titled " : "",
+                     title ? title : "");
     return window;
 }
 
@@ -118,7 +120,8 @@ int main(int argc, char** argv) {
     }
     if (verb == "balloon-click" && argc == 2)
         return Post(TrayWindow(), KBHOSTW_CALLBACK_MESSAGE, KBHOSTW_ICON_ID, NIN_BALLOONUSERCLICK);
-    if (verb == "taskbar-created" && argc == 2) return Post(TrayWindow(), RegisterWindowMessageA("TaskbarCreated"), 0, 0);
+    if (verb == "taskbar-created" && argc == 2)
+        return Post(TrayWindow(), RegisterWindowMessageA("TaskbarCreated"), 0, 0);
     if (verb == "window" && argc == 2) {
         HWND window = TrayWindow();
         if (window == nullptr) return 1;

@@ -58,9 +58,7 @@ void CheckWindow::Close() {
     if (window_ != nullptr) DestroyWindow(window_);
 }
 
-bool CheckWindow::TakeDialogMessage(MSG& msg) {
-    return window_ != nullptr && IsDialogMessageA(window_, &msg) != FALSE;
-}
+bool CheckWindow::TakeDialogMessage(MSG& msg) { return window_ != nullptr && IsDialogMessageA(window_, &msg) != FALSE; }
 
 bool CheckWindow::Create(std::string& error) {
     WNDCLASSA windowClass = {};
@@ -77,9 +75,9 @@ bool CheckWindow::Create(std::string& error) {
             return false;
         }
     }
-    window_ = CreateWindowExA(WS_EX_APPWINDOW | WS_EX_CONTROLPARENT, KBHOSTW_CHECK_CLASS, Title, WS_OVERLAPPEDWINDOW,
-                              CW_USEDEFAULT, CW_USEDEFAULT, InitialWidth, InitialHeight, nullptr, nullptr, instance_,
-                              this);
+    window_ =
+        CreateWindowExA(WS_EX_APPWINDOW | WS_EX_CONTROLPARENT, KBHOSTW_CHECK_CLASS, Title, WS_OVERLAPPEDWINDOW,
+                        CW_USEDEFAULT, CW_USEDEFAULT, InitialWidth, InitialHeight, nullptr, nullptr, instance_, this);
     if (window_ == nullptr) {
         error = "cannot open the check window: " + SystemMessage(GetLastError());
         return false;

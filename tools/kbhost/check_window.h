@@ -43,7 +43,7 @@ private:
     HWND window_ = nullptr;
     HWND summary_ = nullptr;  // the counts
     HWND notesText_ = nullptr;
-    HWND list_ = nullptr;     // the findings, a read-only Edit control
+    HWND list_ = nullptr;  // the findings, a read-only Edit control
     HWND openButton_ = nullptr;
     HWND againButton_ = nullptr;
     HWND closeButton_ = nullptr;

@@ -85,7 +85,8 @@ bool HostModule::Load(const HostFlavour& flavour, std::string& error) {
             error = std::string("cannot load ") + modulePath_ + ": " + SystemMessage(loadError);
         return false;
     }
-    setHook_ = reinterpret_cast<ControlExport>(reinterpret_cast<void*>(GetProcAddress(module_.get(), "Keybind_SetHook")));
+    setHook_ =
+        reinterpret_cast<ControlExport>(reinterpret_cast<void*>(GetProcAddress(module_.get(), "Keybind_SetHook")));
     freeHook_ =
         reinterpret_cast<ControlExport>(reinterpret_cast<void*>(GetProcAddress(module_.get(), "Keybind_FreeHook")));
     if (setHook_ == nullptr || freeHook_ == nullptr) {

@@ -173,7 +173,8 @@ int Stop(const HostFlavour& flavour) {
     UniqueHandle stop(OpenEventA(EVENT_MODIFY_STATE, FALSE, flavour.stopName));
     if (stop.get() == nullptr) {
         const DWORD error = GetLastError();
-        if (error == ERROR_FILE_NOT_FOUND) return Error(std::string("no ") + flavour.program + " is running in this session");
+        if (error == ERROR_FILE_NOT_FOUND)
+            return Error(std::string("no ") + flavour.program + " is running in this session");
         return Fail(std::string("cannot reach the running ") + flavour.program, error);
     }
     if (!SetEvent(stop.get())) return Fail(std::string("cannot stop the running ") + flavour.program, GetLastError());

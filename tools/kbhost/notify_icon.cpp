@@ -71,7 +71,8 @@ std::string FitText(const std::string& text, size_t limit) {
     const size_t room = limit - 1 - 3;
     const char* begin = text.c_str();
     const char* end = begin;
-    for (const char* next = NextChar(end); next != end && static_cast<size_t>(next - begin) <= room; next = NextChar(end))
+    for (const char* next = NextChar(end); next != end && static_cast<size_t>(next - begin) <= room;
+         next = NextChar(end))
         end = next;
     return std::string(begin, end) + "...";
 }

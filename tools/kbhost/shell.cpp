@@ -74,7 +74,8 @@ bool SetStartWithWindows(bool on, const char* programPath, std::string& error) {
     RegistryKey key;
     LONG status = RegCreateKeyExA(HKEY_CURRENT_USER, RunKey, 0, nullptr, 0, KEY_SET_VALUE, nullptr, key.out(), nullptr);
     if (status != ERROR_SUCCESS) {
-        error = std::string("cannot open HKEY_CURRENT_USER\\") + RunKey + ": " + SystemMessage(static_cast<DWORD>(status));
+        error =
+            std::string("cannot open HKEY_CURRENT_USER\\") + RunKey + ": " + SystemMessage(static_cast<DWORD>(status));
         return false;
     }
     if (on) {

@@ -75,7 +75,7 @@ private:
     HICON pausedIcon_ = nullptr;
     char programPath_[MAX_PATH] = {};
     State state_ = State::Paused;
-    std::string twinNote_;  // why 64-bit programs are not remapped; empty when they are
+    std::string twinNote_;      // why 64-bit programs are not remapped; empty when they are
     std::string balloonTitle_;  // the balloon to show; none when empty
     std::string balloonText_;
     DWORD balloonFlags_ = 0;

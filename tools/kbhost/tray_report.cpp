@@ -15,7 +15,8 @@ void TrayErrorBox(HWND owner, const std::string& context, const std::string& err
     std::fprintf(stderr, "kbhostw: error: %s\n", error.c_str());
     std::fflush(stderr);
     std::string sentence = error;
-    if (!sentence.empty() && sentence[0] >= 'a' && sentence[0] <= 'z') sentence[0] = static_cast<char>(sentence[0] - 'a' + 'A');
+    if (!sentence.empty() && sentence[0] >= 'a' && sentence[0] <= 'z')
+        sentence[0] = static_cast<char>(sentence[0] - 'a' + 'A');
     if (!sentence.empty() && sentence.back() != '.') sentence += '.';
     const std::string text = context + "\n\n" + sentence;
     MessageBoxA(owner, text.c_str(), TrayBoxTitle, MB_OK | MB_ICONERROR | MB_SETFOREGROUND);
