@@ -59,6 +59,17 @@ e2e_ok && { ! tray icon "$WINDOW" || e2e_fail "the icon stayed after Exit"; }
 e2e_press A C-f "sel=1,1 text=hello"
 kbhostw_end
 
+# The first item of the menu, the binding file's path, opens the file in the user's editor (under
+# Wine, which has no "edit" verb for XML files, Notepad).
+e2e_case menu-path-opens-the-binding-file-in-an-editor
+e2e_bindings <<<"$CTRL_F_RIGHT"
+kbhostw_start
+e2e_ok && tray command open-file
+e2e_ok && { kb_poll "$E2E_TIMEOUT" e2e_window_of "kbkey.xml - Notepad" >/dev/null || e2e_fail "no editor showed kbkey.xml"; }
+e2e_ok && tray close Notepad
+e2e_ok && { kb_poll "$E2E_TIMEOUT" eval '! e2e_window_of "kbkey.xml - Notepad" >/dev/null' || e2e_fail "the editor did not close"; }
+kbhostw_end
+
 e2e_case pause-stops-the-remap-and-resume-brings-it-back
 e2e_bindings <<<"$CTRL_F_RIGHT"
 e2e_app_start A --text hello
@@ -135,6 +146,16 @@ if e2e_ok; then
     [ "$(text_of "$E2E_CASE_DIR/kbhost.err")" = 'kbhost: error: kbhostw is already running in this session (its icon is in the notification area); stop it with its menu'"'"'s Exit or "kbhost --stop"' ] ||
         e2e_fail "kbhost said: $(text_of "$E2E_CASE_DIR/kbhost.err")"
 fi
+# A second kbhostw says so in a message box.
+if e2e_ok; then
+    WINEDEBUG=-all kb_start "$E2E_CASE_DIR/second.out" "$E2E_CASE_DIR/second.err" wine "$E2E_CASE_DIR/kbhostw.exe"
+    second=$KB_LAST_PID
+    E2E_CASE_PIDS+=("$second")
+    tray_await_window '#32770' keybind
+    tray_window_has 'kbhostw is already running in this session (its icon is in the notification area); stop it with its menu'"'"'s Exit or "kbhost --stop".'
+    e2e_ok && tray ok '#32770' keybind
+    e2e_ok && { kb_poll "$E2E_TIMEOUT" eval "! kb_alive $second" || e2e_fail "the second kbhostw did not end"; }
+fi
 e2e_focus A
 e2e_press A C-f "sel=1,1"
 if e2e_ok; then
@@ -207,31 +228,38 @@ e2e_focus B
 e2e_press B C-b "sel=1,1 text=world"
 kbhostw_end
 
-# msgbox_case BEHAVIOUR STATUS LINE ARGS...: kbhostw ARGS shows a message box with the line LINE
-# (@DIR@ the case's folder), and exits with STATUS once it is closed. The folder holds kbhostw.exe
-# alone.
+# msgbox_case BEHAVIOUR STATUS MODULE LINE ARGS...: kbhostw ARGS, beside no keybind.dll (MODULE
+# none) or one that is no program (text), shows a message box with the line LINE, and exits with
+# STATUS once it is closed. In LINE, @DIR@ stands for the case's folder, and a LINE ending in "..."
+# is the start of a line that goes on with the system's message and its code ("... (error 193).").
 msgbox_case() {
-    local status=$2 line=$3
+    local status=$2 module=$3 line=$4
     e2e_case "$1"
-    shift 3
+    shift 4
     line=${line//@DIR@/$(kb_winpath "$E2E_CASE_DIR")}
     rm -f "$E2E_CASE_DIR"/keybind*.dll
+    [ "$module" = text ] && echo "not a program" >"$E2E_CASE_DIR/keybind.dll"
     cp "$(e2e_exe kbhostw.exe)" "$E2E_CASE_DIR/"
     E2E_HOST_LOG=$E2E_CASE_DIR/host.out
     WINEDEBUG=-all kb_start "$E2E_HOST_LOG" "$E2E_CASE_DIR/host.err" wine "$E2E_CASE_DIR/kbhostw.exe" "$@"
     KBHOSTW_PID=$KB_LAST_PID
     E2E_CASE_PIDS+=("$KBHOSTW_PID")
     tray_await_window '#32770' keybind
-    tray_window_has "$line"
+    case "$line" in
+        *...) tray_window_has_start "${line%...}" && [[ $TRAY_LINE =~ \ \(error\ [0-9]+\)\.$ ]] ||
+            e2e_fail "the message box does not quote the system's message: $TRAY_LINE" ;;
+        *) tray_window_has "$line" ;;
+    esac
     e2e_ok && tray ok '#32770' keybind
     kbhostw_ended "$status"
     kbhostw_end
 }
 
-#           behaviour                                    status  line
-msgbox_case version-shows-in-a-message-box               0 "Static: kbhostw $VERSION" --version
-msgbox_case missing-module-is-shown-in-a-message-box     1 "Cannot find @DIR@\\keybind.dll: keybind.dll belongs in the folder of kbhostw.exe."
-msgbox_case unknown-arguments-are-shown-in-a-message-box 2 "Static: kbhostw did not start." --stop-everything
+#           behaviour                                         status module line
+msgbox_case version-shows-in-a-message-box                    0 none "Static: kbhostw $VERSION" --version
+msgbox_case missing-module-is-shown-in-a-message-box          1 none "Cannot find @DIR@\\keybind.dll: keybind.dll belongs in the folder of kbhostw.exe."
+msgbox_case module-load-failure-quotes-the-system-message     1 text "Cannot load @DIR@\\keybind.dll: ..."
+msgbox_case unknown-arguments-are-shown-in-a-message-box      2 none "Static: kbhostw did not start." --stop-everything
 
 # On 64-bit Windows kbhostw runs kbhost64.exe for 64-bit programs; Pause stops that twin, so its
 # hook goes too, and Resume starts a new one.

@@ -12,6 +12,7 @@
 //   test_tray text CLASS [TITLE]  prints the text of the top-level window of CLASS (and TITLE),
 //                              then that of each of its controls, a line "CLASS: TEXT" each
 //   test_tray ok CLASS [TITLE] posts IDOK to that window (a message box's OK button)
+//   test_tray close CLASS [TITLE]  posts WM_CLOSE to that window
 //
 // Exit status 1 when the window is not there (with a line on standard error), 2 on bad usage.
 #include <windows.h>
@@ -144,5 +145,6 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (verb == "ok" && (argc == 3 || argc == 4)) return Post(FindTopLevel(argc, argv), WM_COMMAND, IDOK, 0);
+    if (verb == "close" && (argc == 3 || argc == 4)) return Post(FindTopLevel(argc, argv), WM_CLOSE, 0, 0);
     return Usage();
 }

@@ -91,6 +91,15 @@ tray_window_has() {
     grep -qxF "$1" <<<"$TRAY_OUT" || e2e_fail "the window does not show \"$1\"; it shows: $(paste -sd'|' <<<"$TRAY_OUT")"
 }
 
+# tray_window_has_start PREFIX: a line of that window begins with PREFIX; TRAY_LINE is that line.
+tray_window_has_start() {
+    e2e_ok || return 1
+    while IFS= read -r TRAY_LINE; do
+        [[ $TRAY_LINE == "$1"* ]] && return 0
+    done <<<"$TRAY_OUT"
+    e2e_fail "no line of the window begins \"$1\"; it shows: $(paste -sd'|' <<<"$TRAY_OUT")"
+}
+
 # kbhostw_ended STATUS: kbhostw ends within the bound with that exit status.
 kbhostw_ended() {
     e2e_ok || return 1
