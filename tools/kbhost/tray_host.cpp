@@ -156,19 +156,16 @@ bool TrayHost::Install(std::string& error) {
     return true;
 }
 
-bool TrayHost::Remove(std::string& error) {
+bool TrayHost::Remove(std::string& error, std::string& twinError) {
     const TwinReport twinStopped = StopTwin(twin_, Flavour64.stopName);
-    if (!module_.Remove(error)) {
-        if (!twinStopped.ok) error += "; " + twinStopped.line;
-        return false;
+    if (!twinStopped.ok) {
+        twinError = twinStopped.line;
+        std::fprintf(stderr, "kbhostw: error: %s\n", twinError.c_str());
     }
+    if (!module_.Remove(error)) return false;
     TraySay("hook removed");
     // The programs let the module go, so that the next install reaches them afresh.
     NudgePrograms();
-    if (!twinStopped.ok) {
-        error = twinStopped.line;
-        return false;
-    }
     return true;
 }
 
@@ -205,7 +202,11 @@ void TrayHost::Command(int id) {
 void TrayHost::Pause() {
     if (state_ != State::Remapping) return;
     std::string error;
-    if (!Remove(error)) {
+    std::string twinError;
+    const bool removed = Remove(error, twinError);
+    if (!twinError.empty())
+        TrayErrorBox(nullptr, "keybind's host for 64-bit programs did not stop cleanly.", twinError);
+    if (!removed) {
         TrayErrorBox(nullptr, "keybind could not pause.", error);
         return;
     }
@@ -223,7 +224,11 @@ void TrayHost::Resume() {
 void TrayHost::Restart() {
     std::string error;
     if (state_ == State::Remapping) {
-        if (!Remove(error)) {
+        std::string twinError;
+        const bool removed = Remove(error, twinError);
+        if (!twinError.empty())
+            TrayErrorBox(nullptr, "keybind's host for 64-bit programs did not stop cleanly.", twinError);
+        if (!removed) {
             TrayErrorBox(nullptr, "keybind could not restart the bindings.", error);
             return;
         }
@@ -277,11 +282,15 @@ void TrayHost::Shutdown(bool boxes) {
     if (stopped_) return;
     bool clean = true;
     std::string error;
-    if (state_ == State::Remapping && !Remove(error)) {
-        clean = false;
-        if (boxes)
+    std::string twinError;
+    if (state_ == State::Remapping) {
+        const bool removed = Remove(error, twinError);
+        clean = removed && twinError.empty();
+        if (boxes && !twinError.empty())
+            TrayErrorBox(nullptr, "keybind's host for 64-bit programs did not stop cleanly.", twinError);
+        if (!removed && boxes)
             TrayErrorBox(nullptr, "keybind stopped without removing its keyboard hook.", error);
-        else
+        else if (!removed)
             std::fprintf(stderr, "kbhostw: error: %s\n", error.c_str());
     }
     state_ = State::Paused;

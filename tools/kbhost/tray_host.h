@@ -43,8 +43,9 @@ private:
     // Checks the file and installs the hook (with the twin's), or refuses a file that feeds back.
     // False, with error, when the hook cannot be installed.
     bool Install(std::string& error);
-    // Removes both hooks. False, with error, when one stays.
-    bool Remove(std::string& error);
+    // Stops the twin and removes this program's hook. False, with error, when the hook stays;
+    // twinError says what went wrong when the twin did not stop cleanly (it has been ended then).
+    bool Remove(std::string& error, std::string& twinError);
     void Command(int id);
     void Pause();
     void Resume();
