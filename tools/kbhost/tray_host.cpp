@@ -200,19 +200,7 @@ void TrayHost::Command(int id) {
 }
 
 void TrayHost::Pause() {
-    if (state_ != State::Remapping) return;
-    std::string error;
-    std::string twinError;
-    const bool removed = Remove(error, twinError);
-    if (!twinError.empty())
-        TrayErrorBox(nullptr, "keybind's host for 64-bit programs did not stop cleanly.", twinError);
-    if (!removed) {
-        TrayErrorBox(nullptr, "keybind could not pause.", error);
-        return;
-    }
-    state_ = State::Paused;
-    TraySay("paused");
-    ShowState();
+    if (state_ == State::Remapping && RemoveHooks("keybind could not pause.")) TraySay("paused");
 }
 
 void TrayHost::Resume() {
@@ -222,20 +210,25 @@ void TrayHost::Resume() {
 }
 
 void TrayHost::Restart() {
+    const char context[] = "keybind could not restart the bindings.";
+    if (state_ == State::Remapping && !RemoveHooks(context)) return;
     std::string error;
-    if (state_ == State::Remapping) {
-        std::string twinError;
-        const bool removed = Remove(error, twinError);
-        if (!twinError.empty())
-            TrayErrorBox(nullptr, "keybind's host for 64-bit programs did not stop cleanly.", twinError);
-        if (!removed) {
-            TrayErrorBox(nullptr, "keybind could not restart the bindings.", error);
-            return;
-        }
-        state_ = State::Paused;
-        ShowState();
+    if (!Install(error)) TrayErrorBox(nullptr, context, error);
+}
+
+bool TrayHost::RemoveHooks(const char* context) {
+    std::string error;
+    std::string twinError;
+    const bool removed = Remove(error, twinError);
+    if (!twinError.empty())
+        TrayErrorBox(nullptr, "keybind's host for 64-bit programs did not stop cleanly.", twinError);
+    if (!removed) {
+        TrayErrorBox(nullptr, context, error);
+        return false;
     }
-    if (!Install(error)) TrayErrorBox(nullptr, "keybind could not restart the bindings.", error);
+    state_ = State::Paused;
+    ShowState();
+    return true;
 }
 
 void TrayHost::ToggleStartWithWindows() {

@@ -46,6 +46,9 @@ private:
     // Stops the twin and removes this program's hook. False, with error, when the hook stays;
     // twinError says what went wrong when the twin did not stop cleanly (it has been ended then).
     bool Remove(std::string& error, std::string& twinError);
+    // Remove for Pause and Restart bindings: the failures go to message boxes, context saying what
+    // could not be done. True when this program's hook is gone; the state is then paused.
+    bool RemoveHooks(const char* context);
     void Command(int id);
     void Pause();
     void Resume();
