@@ -15,8 +15,17 @@ struct WindowClasses {
     char topcls[256];     // the foreground window
 };
 
-// Trigger code to bound sequence, within one mode.
-typedef std::map<KeyCode, KeySequence> CommandMap;
+// What one trigger of a mode is bound to: the keys typed when it is pressed, and whether they
+// replace the trigger's own key-down (which the program then never sees) or come in addition to it.
+struct Binding {
+    KeySequence sequence;
+    bool replace;
+    bool operator==(const Binding& o) const { return sequence == o.sequence && replace == o.replace; }
+    bool operator!=(const Binding& o) const { return !(*this == o); }
+};
+
+// Trigger code to its binding, within one mode.
+typedef std::map<KeyCode, Binding> CommandMap;
 
 // One mode: its filters, copied in when the mode is appended, and its commands.
 struct BindingMode {
@@ -33,16 +42,20 @@ extern BindingModeList BindingTable;
 // Appends a mode with a copy of filters and no commands; the reference is valid until the next append.
 BindingMode& AppendMode(BindingModeList& table, const WindowClasses& filters);
 
-// Binds code to a copy of sequence in mode, replacing an earlier binding of the same code.
-void SetSequence(BindingMode& mode, KeyCode code, const KeySequence& sequence);
+// Binds code to a copy of sequence in mode, replacing an earlier binding of the same code; with
+// replace, the sequence takes the place of the trigger's key-down.
+void SetSequence(BindingMode& mode, KeyCode code, const KeySequence& sequence, bool replace = false);
 // The same for a sequence that the caller gives up: it is moved in rather than copied.
-void SetSequence(BindingMode& mode, KeyCode code, KeySequence&& sequence);
+void SetSequence(BindingMode& mode, KeyCode code, KeySequence&& sequence, bool replace = false);
 
 // True when every non-empty filter of mode equals the context's field (lstrcmpA gives 0).
 bool ModeAccepts(const BindingMode& mode, const WindowClasses& context);
 
 // The first mode of table that accepts context, or null.
 const BindingMode* FindMode(const BindingModeList& table, const WindowClasses& context);
+
+// The binding of code in mode, or null.
+const Binding* FindBinding(const BindingMode& mode, KeyCode code);
 
 // The sequence that mode binds to code, or null.
 const KeySequence* FindSequence(const BindingMode& mode, KeyCode code);

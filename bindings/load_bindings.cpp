@@ -15,7 +15,19 @@ namespace {
 const char BindingFileName[] = "kbkey.xml";
 const char KeySequenceType[] = "keyseq";  // the one "type" of command that binds a key
 
+// Byte for byte, as every name of the file is compared.
+template <size_t N>
+bool Equals(const char* value, const char (&word)[N]) {
+    return std::strlen(value) == N - 1 && std::memcmp(value, word, N - 1) == 0;
+}
+
 }  // namespace
+
+ReplaceValue ReadReplace(const char* value) {
+    if (Equals(value, "yes")) return ReplaceValue::Yes;
+    if (Equals(value, "no")) return ReplaceValue::No;
+    return ReplaceValue::Absent;
+}
 
 void ApplyBindingDocument(const XmlNode* root, BindingModeList& table) {
     if (root == nullptr) return;
@@ -37,6 +49,8 @@ void ApplyBindingDocument(const XmlNode* root, BindingModeList& table) {
         lstrcpynA(filters.topcls, topcls, sizeof filters.topcls);
         // Appended before its commands are read, so that a mode without any still takes its place.
         BindingMode& mode = AppendMode(table, filters);
+        // The mode's "replace" is the default of its commands; a command's own value wins.
+        const bool modeReplaces = ReadReplace(modeElement->GetAttributeCStr("replace")) == ReplaceValue::Yes;
         for (XmlChildCursor commands = modeElement->GetChildren("command"); !commands.AtEnd();) {
             const XmlNode* command = commands.Next();
             const std::string type = command->GetAttribute("type");
@@ -45,7 +59,9 @@ void ApplyBindingDocument(const XmlNode* root, BindingModeList& table) {
                 continue;
             const std::string trigger = command->GetAttribute("trigger");
             const KeyCode code = ParseKeySpec(trigger.c_str());
-            SetSequence(mode, code, ParseKeySequence(command->GetText()));
+            const ReplaceValue replace = ReadReplace(command->GetAttributeCStr("replace"));
+            const bool replaces = replace == ReplaceValue::Absent ? modeReplaces : replace == ReplaceValue::Yes;
+            SetSequence(mode, code, ParseKeySequence(command->GetText()), replaces);
         }
     }
 }

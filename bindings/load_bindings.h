@@ -10,6 +10,12 @@ class XmlNode;
 // fills KeyNameTable, loads the document and applies it to BindingTable.
 void LoadBindings(HINSTANCE moduleInstance);
 
+// What a "replace" attribute says: exactly "yes" or "no"; any other value, or none, is Absent.
+enum class ReplaceValue { Absent, Yes, No };
+ReplaceValue ReadReplace(const char* value);
+
 // The schema walk: appends one mode per "mode" child of the root's first "keybind" element to
-// table, with its accepted commands. KeyNameTable must be filled. The document stays the caller's.
+// table, with its accepted commands. A command replaces its trigger when its "replace" is "yes", or
+// when it has none (or another value) and its mode's is "yes". KeyNameTable must be filled. The
+// document stays the caller's.
 void ApplyBindingDocument(const XmlNode* root, BindingModeList& table);

@@ -39,8 +39,8 @@ void CheckTable(const BindingModeList& table) {
         FUZZ_CHECK(FieldIsClassName(mode.filters.topcls));
         for (const auto& command : mode.commands) {
             FUZZ_CHECK((command.first & 0xF000) == 0);
-            for (int code : command.second) FUZZ_CHECK(code >= 0 && code <= 0x0FFF);
-            FUZZ_CHECK(FindSequence(mode, command.first) == &command.second);
+            for (int code : command.second.sequence) FUZZ_CHECK(code >= 0 && code <= 0x0FFF);
+            FUZZ_CHECK(FindBinding(mode, command.first) == &command.second);
         }
         FUZZ_CHECK(ModeAccepts(mode, mode.filters));
         const BindingMode* found = FindMode(table, mode.filters);

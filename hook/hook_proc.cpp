@@ -1,6 +1,8 @@
 // The keyboard hook procedure: on a key-down, the first mode that accepts the focus window, its
-// parent and the foreground window decides; a bound trigger releases its modifiers and replays
-// its sequence. Every event is passed on. No allocation, no lock, no state between calls.
+// parent and the foreground window decides; a bound trigger releases its modifiers, replays its
+// sequence and presses again the modifiers that the user still holds. Every event is passed on,
+// but the key-down of a trigger whose binding replaces it. No allocation, no lock, no state
+// between calls.
 #include "hook/hook_proc.h"
 
 #include "bindings/binding_table.h"
@@ -41,18 +43,30 @@ bool IsMarshalledFromOtherProcess() {
     return owner != GetCurrentProcessId();
 }
 
+// The key that the module taps to mask a release of Alt or Windows comes back through the hook;
+// it is never looked up, so no binding can take it.
+bool IsMaskKey(WPARAM wParam) { return (wParam & 0xFF) == MaskKey; }
+
 }  // namespace
 
 extern "C" LRESULT CALLBACK Keybind_HookProc(int code, WPARAM wParam, LPARAM lParam) {
     if (code != HC_ACTION) return CallNextHookEx(SharedHookHandle, code, wParam, lParam);
-    if (!IsKeyUp(lParam) && !IsMarshalledFromOtherProcess()) {
+    if (!IsKeyUp(lParam) && !IsMaskKey(wParam) && !IsMarshalledFromOtherProcess()) {
         WindowClasses context;
         GatherContext(context);
         if (const BindingMode* mode = FindMode(BindingTable, context)) {
             KeyCode live = LiveKeyCode(wParam);
-            if (const KeySequence* sequence = FindSequence(*mode, live)) {
-                ReleaseModifiers(live);
-                for (int step : *sequence) SendKeyCode(step);
+            if (const Binding* binding = FindBinding(*mode, live)) {
+                // Read before anything is sent: the modifiers held now are the user's own.
+                const HeldModifiers held = ReadHeldModifiers(live);
+                ReleaseModifiers(held);
+                for (int step : binding->sequence) SendKeyCode(step);
+                // Without this, Windows would count the modifiers as up while the user still holds
+                // them, and the next tap of the key would arrive without them.
+                RestoreModifiers(held);
+                // The program never sees this key-down, so its own command on the key stays
+                // closed; the key-up goes on as usual.
+                if (binding->replace) return 1;
             }
         }
     }

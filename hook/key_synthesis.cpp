@@ -1,22 +1,41 @@
-// Keystroke synthesis: every event is keybd_event(key, 0, 0 or KEYEVENTF_KEYUP, 0). Modifiers are
-// always the generic Shift, Ctrl and Alt codes and the left Windows key.
+// Keystroke synthesis: every event is one keybd_event(key, 0, flags, 0). A bound sequence is typed
+// with the generic Shift, Ctrl and Alt codes and the left Windows key; the trigger's own modifiers
+// are released, and pressed again afterwards, on the side that the user holds.
 #include "hook/key_synthesis.h"
 
 #include "bindings/key_code.h"
-#include "platform/win32.h"
 
 namespace {
 
-// The modifiers in the order they are pressed; they are released after the main key in reverse.
+// A modifier: its bit, the code a sequence uses for it, and its left and right keys (0: none; the
+// Windows bit stands for the left Windows key alone, so its generic code is that key).
 struct Modifier {
     int bit;
-    BYTE vk;
+    BYTE generic;
+    BYTE left;
+    BYTE right;
 };
-const Modifier Modifiers[4] = {
-    {KeyAlt, VK_MENU}, {KeyCtrl, VK_CONTROL}, {KeyShift, VK_SHIFT}, {KeyWin, VK_LWIN}};
+// In the order they are pressed; they are released after the main key in reverse.
+const Modifier Modifiers[4] = {{KeyAlt, VK_MENU, VK_LMENU, VK_RMENU},
+                               {KeyCtrl, VK_CONTROL, VK_LCONTROL, VK_RCONTROL},
+                               {KeyShift, VK_SHIFT, VK_LSHIFT, VK_RSHIFT},
+                               {KeyWin, VK_LWIN, 0, 0}};
 
-void KeyDown(BYTE vk) { keybd_event(vk, 0, 0, 0); }
-void KeyUp(BYTE vk) { keybd_event(vk, 0, KEYEVENTF_KEYUP, 0); }
+void KeyDown(BYTE vk, DWORD flags = 0) { keybd_event(vk, 0, flags, 0); }
+void KeyUp(BYTE vk, DWORD flags = 0) { keybd_event(vk, 0, flags | KEYEVENTF_KEYUP, 0); }
+
+void TapMaskKey() {
+    KeyDown(MaskKey);
+    KeyUp(MaskKey);
+}
+
+// The right Ctrl and the right Alt are extended keys: without the flag, their events would be
+// taken for the left ones.
+DWORD FlagsOf(BYTE vk) { return vk == VK_RCONTROL || vk == VK_RMENU ? KEYEVENTF_EXTENDEDKEY : 0; }
+
+void Note(HeldModifiers& held, BYTE vk) {
+    held.keys[held.count++] = HeldKey{vk, FlagsOf(vk), GetAsyncKeyState(vk) < 0};
+}
 
 }  // namespace
 
@@ -25,8 +44,8 @@ void SendKeyCode(int code) {
     // not holding it, and sent as a fresh press when the user is.
     for (const Modifier& m : Modifiers) {
         if (code & m.bit) {
-            KeyUp(m.vk);
-            KeyDown(m.vk);
+            KeyUp(m.generic);
+            KeyDown(m.generic);
         }
     }
     BYTE key = static_cast<BYTE>(code & 0xFF);
@@ -35,10 +54,36 @@ void SendKeyCode(int code) {
         KeyUp(key);
     }
     for (int i = 3; i >= 0; --i)
-        if (code & Modifiers[i].bit) KeyUp(Modifiers[i].vk);
+        if (code & Modifiers[i].bit) KeyUp(Modifiers[i].generic);
 }
 
-void ReleaseModifiers(int code) {
-    for (const Modifier& m : Modifiers)
-        if (code & m.bit) KeyUp(m.vk);
+HeldModifiers ReadHeldModifiers(int code) {
+    HeldModifiers held;
+    held.count = 0;
+    held.quiet = (code & (KeyAlt | KeyWin)) != 0;
+    for (const Modifier& m : Modifiers) {
+        if ((code & m.bit) == 0) continue;
+        const int before = held.count;
+        if (m.left != 0 && GetKeyState(m.left) < 0) Note(held, m.left);
+        if (m.right != 0 && GetKeyState(m.right) < 0) Note(held, m.right);
+        // Neither side shows down (the modifier came from a generic event): the generic code.
+        if (held.count == before) Note(held, m.generic);
+    }
+    return held;
+}
+
+void ReleaseModifiers(const HeldModifiers& held) {
+    if (held.quiet) TapMaskKey();
+    for (int i = 0; i < held.count; ++i) KeyUp(held.keys[i].vk, held.keys[i].flags);
+}
+
+void RestoreModifiers(const HeldModifiers& held) {
+    bool quiet = false;
+    for (int i = 0; i < held.count; ++i) {
+        const HeldKey& key = held.keys[i];
+        if (!key.stillHeld) continue;
+        KeyDown(key.vk, key.flags);
+        if (key.vk == VK_LMENU || key.vk == VK_RMENU || key.vk == VK_MENU || key.vk == VK_LWIN) quiet = true;
+    }
+    if (quiet) TapMaskKey();
 }

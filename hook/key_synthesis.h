@@ -1,10 +1,45 @@
-// Turning KeyCode values into synthesised keystrokes with keybd_event.
+// Turning KeyCode values into synthesised keystrokes with keybd_event, and handing a trigger's
+// modifiers back to the user once its sequence has been typed.
 #pragma once
+
+#include "platform/win32.h"
 
 // Presses the code's modifiers (each released first, then pressed: Alt, Ctrl, Shift, Windows),
 // presses and releases its main key, and releases the modifiers in reverse order: 3m + 2 events.
-// Bits 12 and up are ignored.
+// Always the generic Shift, Ctrl and Alt codes and the left Windows key. Bits 12 and up are ignored.
 void SendKeyCode(int code);
 
-// One key-up for each modifier of the code, in the order Alt, Ctrl, Shift, Windows.
-void ReleaseModifiers(int code);
+// One key that holds a modifier of a trigger: a side (left or right) that the thread's key state
+// shows down, or the generic code when it shows neither side down.
+struct HeldKey {
+    BYTE vk;
+    DWORD flags;     // KEYEVENTF_EXTENDEDKEY for the right Ctrl and the right Alt
+    bool stillHeld;  // the user still holds it (GetAsyncKeyState): it is pressed again afterwards
+};
+
+// The keys that hold a trigger's modifiers, in the order Alt, Ctrl, Shift, Windows, each modifier
+// left side first: at most two each for Alt, Ctrl and Shift and one for the Windows key.
+struct HeldModifiers {
+    HeldKey keys[7];
+    int count;
+    bool quiet;  // Alt or Windows is among them: their releases are masked
+};
+
+// Reads which keys hold the modifiers of code (bits 8-11) and which of them the user still holds.
+// Sends nothing: it is read before anything is sent, so that none of this hook's own events can
+// count as the user's.
+HeldModifiers ReadHeldModifiers(int code);
+
+// One key-up for each held key, in the order Alt, Ctrl, Shift, Windows. When Alt or Windows is
+// among them, the unassigned key MaskKey is tapped first, so that no release reads as a lone press
+// of Alt (which opens the menu bar) or of Windows (the Start menu).
+void ReleaseModifiers(const HeldModifiers& held);
+
+// Presses again, in the same order, each held key that the user still holds, and taps MaskKey
+// after them when Alt or Windows is among them, so that the user's own release of it later is no
+// lone press either. Keys whose release is already in the input stream stay up.
+void RestoreModifiers(const HeldModifiers& held);
+
+// An unassigned virtual key that only the module sends: no program acts on it, and the hook never
+// looks it up, so it can never set off a binding.
+const BYTE MaskKey = 0xE8;

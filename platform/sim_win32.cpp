@@ -33,8 +33,12 @@ struct Machine {
     HWND focus = nullptr;
     HWND foreground = nullptr;
     DWORD currentProcess = 1;
-    bool keyDown[256] = {};
-    int keyStateReads = 0;
+    bool keyDown[256] = {};       // the thread's key state
+    bool asyncKeyDown[256] = {};  // the input stream's
+
+    bool logCalls = false;
+    std::vector<std::string> calls;
+    void (*watch)() = nullptr;
 
     std::vector<sim::KeyEvent> keyEvents;
     std::vector<sim::SetHookCall> setHookCalls;
@@ -95,27 +99,73 @@ SHORT UsVkKeyScan(unsigned char c) {
     return -1;
 }
 
-}  // namespace
+// ---- the call log ----
 
-namespace sim {
-
-std::string Describe(const KeyEvent& e) {
-    char buf[96];
-    int n = std::snprintf(buf, sizeof buf, "%s 0x%02X", (e.flags & KEYEVENTF_KEYUP) ? "up" : "down", e.vk);
-    if (e.scan != 0 || (e.flags & ~DWORD(KEYEVENTF_KEYUP)) != 0 || e.extra != 0)
-        std::snprintf(buf + n, sizeof buf - n, " (scan %u flags 0x%X extra %lu)", e.scan,
-                      unsigned(e.flags), static_cast<unsigned long>(e.extra));
+std::string Hex(uintptr_t value) {
+    char buf[24];
+    std::snprintf(buf, sizeof buf, "0x%llX", static_cast<unsigned long long>(value));
     return buf;
 }
 
-std::string Describe(const std::vector<KeyEvent>& events) {
-    std::string out;
-    for (const KeyEvent& e : events) {
-        if (!out.empty()) out += ", ";
-        out += Describe(e);
-    }
-    return out.empty() ? "(none)" : out;
+std::string WindowArg(HWND hwnd) {
+    if (hwnd == nullptr) return "null";
+    const Window* w = Find(hwnd);
+    return w ? "\"" + w->className + "\"" : Hex(reinterpret_cast<uintptr_t>(hwnd));
 }
+
+std::string KeyArg(int vk) {
+    switch (vk) {
+    case VK_BACK: return "VK_BACK";
+    case VK_TAB: return "VK_TAB";
+    case VK_SHIFT: return "VK_SHIFT";
+    case VK_CONTROL: return "VK_CONTROL";
+    case VK_MENU: return "VK_MENU";
+    case VK_LWIN: return "VK_LWIN";
+    case VK_RWIN: return "VK_RWIN";
+    case VK_LSHIFT: return "VK_LSHIFT";
+    case VK_RSHIFT: return "VK_RSHIFT";
+    case VK_LCONTROL: return "VK_LCONTROL";
+    case VK_RCONTROL: return "VK_RCONTROL";
+    case VK_LMENU: return "VK_LMENU";
+    case VK_RMENU: return "VK_RMENU";
+    }
+    return Hex(static_cast<unsigned>(vk));
+}
+
+std::string KeyFlagsArg(DWORD flags) {
+    std::string out;
+    if (flags & KEYEVENTF_EXTENDEDKEY) out = "KEYEVENTF_EXTENDEDKEY";
+    if (flags & KEYEVENTF_KEYUP) out += out.empty() ? "KEYEVENTF_KEYUP" : " | KEYEVENTF_KEYUP";
+    DWORD rest = flags & ~DWORD(KEYEVENTF_EXTENDEDKEY | KEYEVENTF_KEYUP);
+    if (rest != 0) out += (out.empty() ? "" : " | ") + Hex(rest);
+    return out.empty() ? "0" : out;
+}
+
+// A file object as what it is; null and INVALID_HANDLE_VALUE as themselves.
+std::string FileArg(const FileObject* f) {
+    if (f == nullptr) return "null";
+    if (f == INVALID_HANDLE_VALUE) return "INVALID_HANDLE_VALUE";
+    return f->isMapping ? "mapping" : "file";
+}
+
+std::string Quoted(const char* text) { return text ? "\"" + std::string(text) + "\"" : "null"; }
+
+// Each logged function tests Logging() before it formats its line, so that a machine without a
+// log does no more work than before.
+bool Logging() { return machine.logCalls; }
+
+// Logs one call and lets the watcher look.
+void Log(const std::string& call) {
+    {
+        std::lock_guard<std::mutex> hold(logLock);
+        machine.calls.push_back(call);
+    }
+    if (machine.watch) machine.watch();
+}
+
+}  // namespace
+
+namespace sim {
 
 void Reset() {
     std::lock_guard<std::mutex> hold(logLock);
@@ -132,12 +182,24 @@ HWND AddWindow(const char* className, HWND parent, DWORD processId) {
 void SetFocusWindow(HWND hwnd) { machine.focus = hwnd; }
 void SetForegroundWindow(HWND hwnd) { machine.foreground = hwnd; }
 void SetCurrentProcessId(DWORD id) { machine.currentProcess = id; }
-void SetKeyDown(int vk, bool down) { machine.keyDown[vk & 0xFF] = down; }
-
-int KeyStateReads() {
-    std::lock_guard<std::mutex> hold(logLock);
-    return machine.keyStateReads;
+void SetKeyDown(int vk, bool down) {
+    machine.keyDown[vk & 0xFF] = down;
+    machine.asyncKeyDown[vk & 0xFF] = down;
 }
+
+void SetKeyReleased(int vk) {
+    machine.keyDown[vk & 0xFF] = true;
+    machine.asyncKeyDown[vk & 0xFF] = false;
+}
+
+void StartCallLog() { machine.logCalls = true; }
+
+std::vector<std::string> Calls() {
+    std::lock_guard<std::mutex> hold(logLock);
+    return machine.calls;
+}
+
+void WatchCalls(void (*watch)()) { machine.watch = watch; }
 
 std::vector<KeyEvent> KeyEvents() {
     std::lock_guard<std::mutex> hold(logLock);
@@ -179,6 +241,9 @@ int OpenFileObjects() {
 // ---- USER ----
 
 HHOOK WINAPI SetWindowsHookExA(int idHook, HOOKPROC lpfn, HINSTANCE hmod, DWORD dwThreadId) {
+    if (Logging())
+        Log("SetWindowsHookExA(" + (idHook == WH_KEYBOARD ? std::string("WH_KEYBOARD") : Hex(idHook)) + ", " +
+            Hex(reinterpret_cast<uintptr_t>(hmod)) + ", " + std::to_string(dwThreadId) + ")");
     machine.setHookCalls.push_back(sim::SetHookCall{idHook, lpfn, hmod, dwThreadId});
     if (machine.failSetHook) return nullptr;
     HHOOK hook = reinterpret_cast<HHOOK>(machine.nextHookValue);
@@ -188,6 +253,7 @@ HHOOK WINAPI SetWindowsHookExA(int idHook, HOOKPROC lpfn, HINSTANCE hmod, DWORD 
 }
 
 BOOL WINAPI UnhookWindowsHookEx(HHOOK hhk) {
+    if (Logging()) Log("UnhookWindowsHookEx(" + Hex(reinterpret_cast<uintptr_t>(hhk)) + ")");
     if (machine.failUnhook || hhk == nullptr) return FALSE;
     for (size_t i = 0; i < machine.installed.size(); ++i) {
         if (machine.installed[i] == hhk) {
@@ -199,20 +265,32 @@ BOOL WINAPI UnhookWindowsHookEx(HHOOK hhk) {
 }
 
 LRESULT WINAPI CallNextHookEx(HHOOK hhk, int nCode, WPARAM wParam, LPARAM lParam) {
+    if (Logging())
+        Log("CallNextHookEx(" + Hex(reinterpret_cast<uintptr_t>(hhk)) + ", " + std::to_string(nCode) + ", " +
+            Hex(wParam) + ")");
     std::lock_guard<std::mutex> hold(logLock);
     machine.nextHookCalls.push_back(sim::NextHookCall{hhk, nCode, wParam, lParam});
     return machine.nextHookResult;
 }
 
-HWND WINAPI GetFocus() { return machine.focus; }
-HWND WINAPI GetForegroundWindow() { return machine.foreground; }
+HWND WINAPI GetFocus() {
+    if (Logging()) Log("GetFocus()");
+    return machine.focus;
+}
+
+HWND WINAPI GetForegroundWindow() {
+    if (Logging()) Log("GetForegroundWindow()");
+    return machine.foreground;
+}
 
 HWND WINAPI GetParent(HWND hWnd) {
+    if (Logging()) Log("GetParent(" + WindowArg(hWnd) + ")");
     const Window* w = Find(hWnd);
     return w ? w->parent : nullptr;
 }
 
 int WINAPI GetClassNameA(HWND hWnd, LPSTR lpClassName, int nMaxCount) {
+    if (Logging()) Log("GetClassNameA(" + WindowArg(hWnd) + ", " + std::to_string(nMaxCount) + ")");
     const Window* w = Find(hWnd);
     if (!w || nMaxCount <= 0) return 0;
     int n = static_cast<int>(w->className.size());
@@ -222,15 +300,37 @@ int WINAPI GetClassNameA(HWND hWnd, LPSTR lpClassName, int nMaxCount) {
     return n;
 }
 
-SHORT WINAPI GetKeyState(int nVirtKey) {
-    {
-        std::lock_guard<std::mutex> hold(logLock);
-        ++machine.keyStateReads;
+namespace {
+
+// A key of a state table, with the generic Shift, Ctrl and Alt down when either side is.
+bool IsDown(const bool (&state)[256], int vk) {
+    vk &= 0xFF;
+    switch (vk) {
+    case VK_SHIFT: return state[vk] || state[VK_LSHIFT] || state[VK_RSHIFT];
+    case VK_CONTROL: return state[vk] || state[VK_LCONTROL] || state[VK_RCONTROL];
+    case VK_MENU: return state[vk] || state[VK_LMENU] || state[VK_RMENU];
     }
-    return machine.keyDown[nVirtKey & 0xFF] ? SHORT(0xFF80) : SHORT(0);
+    return state[vk];
 }
 
+SHORT KeyStateOf(const bool (&state)[256], int vk) { return IsDown(state, vk) ? SHORT(0xFF80) : SHORT(0); }
+
+}  // namespace
+
+SHORT WINAPI GetKeyState(int nVirtKey) {
+    if (Logging()) Log("GetKeyState(" + KeyArg(nVirtKey) + ")");
+    return KeyStateOf(machine.keyDown, nVirtKey);
+}
+
+SHORT WINAPI GetAsyncKeyState(int vKey) {
+    if (Logging()) Log("GetAsyncKeyState(" + KeyArg(vKey) + ")");
+    return KeyStateOf(machine.asyncKeyDown, vKey);
+}
+
+// Logged with the key and the flags; the scan code and the extra information are in the
+// keystroke log.
 void WINAPI keybd_event(BYTE bVk, BYTE bScan, DWORD dwFlags, ULONG_PTR dwExtraInfo) {
+    if (Logging()) Log("keybd_event(" + KeyArg(bVk) + ", " + KeyFlagsArg(dwFlags) + ")");
     std::lock_guard<std::mutex> hold(logLock);
     machine.keyEvents.push_back(sim::KeyEvent{bVk, bScan, dwFlags, dwExtraInfo});
 }
@@ -244,6 +344,7 @@ LPSTR WINAPI CharNextA(LPCSTR lpsz) {
 }
 
 DWORD WINAPI GetWindowThreadProcessId(HWND hWnd, LPDWORD lpdwProcessId) {
+    if (Logging()) Log("GetWindowThreadProcessId(" + WindowArg(hWnd) + ")");
     const Window* w = Find(hWnd);
     if (lpdwProcessId) *lpdwProcessId = w ? w->processId : 0;
     return w ? 1 : 0;
@@ -251,9 +352,14 @@ DWORD WINAPI GetWindowThreadProcessId(HWND hWnd, LPDWORD lpdwProcessId) {
 
 // ---- KERNEL ----
 
-BOOL WINAPI DisableThreadLibraryCalls(HMODULE) { return TRUE; }
+BOOL WINAPI DisableThreadLibraryCalls(HMODULE hLibModule) {
+    if (Logging()) Log("DisableThreadLibraryCalls(" + Hex(reinterpret_cast<uintptr_t>(hLibModule)) + ")");
+    return TRUE;
+}
 
-DWORD WINAPI GetModuleFileNameA(HMODULE, LPSTR lpFilename, DWORD nSize) {
+DWORD WINAPI GetModuleFileNameA(HMODULE hModule, LPSTR lpFilename, DWORD nSize) {
+    if (Logging())
+        Log("GetModuleFileNameA(" + Hex(reinterpret_cast<uintptr_t>(hModule)) + ", " + std::to_string(nSize) + ")");
     // As older Windows does: a path that does not fit fills the whole buffer with no NUL.
     const std::string& path = machine.moduleFileName;
     size_t n = path.size() < nSize ? path.size() : nSize;
@@ -263,12 +369,14 @@ DWORD WINAPI GetModuleFileNameA(HMODULE, LPSTR lpFilename, DWORD nSize) {
 }
 
 void WINAPI OutputDebugStringA(LPCSTR lpOutputString) {
+    if (Logging()) Log("OutputDebugStringA(" + Quoted(lpOutputString) + ")");
     std::lock_guard<std::mutex> hold(logLock);
     machine.debugOutput.push_back(lpOutputString ? lpOutputString : "");
 }
 
 HANDLE WINAPI CreateFileA(LPCSTR lpFileName, DWORD dwDesiredAccess, DWORD, LPSECURITY_ATTRIBUTES,
                           DWORD dwCreationDisposition, DWORD, HANDLE) {
+    if (Logging()) Log("CreateFileA(" + Quoted(lpFileName) + ")");
     if (dwCreationDisposition != OPEN_EXISTING || (dwDesiredAccess & ~GENERIC_READ) != 0)
         return INVALID_HANDLE_VALUE;  // the module only ever opens existing files for reading
     std::string path(lpFileName);
@@ -288,6 +396,7 @@ HANDLE WINAPI CreateFileA(LPCSTR lpFileName, DWORD dwDesiredAccess, DWORD, LPSEC
 
 DWORD WINAPI GetFileSize(HANDLE hFile, LPDWORD lpFileSizeHigh) {
     auto* f = static_cast<FileObject*>(hFile);
+    if (Logging()) Log("GetFileSize(" + FileArg(f) + ")");
     struct stat st;
     if (!f || f == INVALID_HANDLE_VALUE || f->isMapping || fstat(f->fd, &st) != 0) return INVALID_FILE_SIZE;
     uint64_t size = static_cast<uint64_t>(st.st_size);
@@ -297,6 +406,7 @@ DWORD WINAPI GetFileSize(HANDLE hFile, LPDWORD lpFileSizeHigh) {
 
 HANDLE WINAPI CreateFileMappingA(HANDLE hFile, LPSECURITY_ATTRIBUTES, DWORD flProtect, DWORD, DWORD, LPCSTR) {
     auto* f = static_cast<FileObject*>(hFile);
+    if (Logging()) Log("CreateFileMappingA(" + FileArg(f) + ")");
     if (!f || f == INVALID_HANDLE_VALUE || f->isMapping || flProtect != PAGE_READONLY) return nullptr;
     struct stat st;
     if (fstat(f->fd, &st) != 0 || st.st_size == 0) return nullptr;  // an empty file cannot be mapped
@@ -307,6 +417,7 @@ HANDLE WINAPI CreateFileMappingA(HANDLE hFile, LPSECURITY_ATTRIBUTES, DWORD flPr
 
 LPVOID WINAPI MapViewOfFile(HANDLE hFileMappingObject, DWORD dwDesiredAccess, DWORD, DWORD, SIZE_T) {
     auto* m = static_cast<FileObject*>(hFileMappingObject);
+    if (Logging()) Log("MapViewOfFile(" + FileArg(m) + ")");
     if (!m || !m->isMapping || dwDesiredAccess != FILE_MAP_READ) return nullptr;
     void* view = mmap(nullptr, m->size, PROT_READ, MAP_PRIVATE, m->fd, 0);
     if (view == MAP_FAILED) return nullptr;
@@ -316,6 +427,7 @@ LPVOID WINAPI MapViewOfFile(HANDLE hFileMappingObject, DWORD dwDesiredAccess, DW
 }
 
 BOOL WINAPI UnmapViewOfFile(LPCVOID lpBaseAddress) {
+    if (Logging()) Log(machine.views.count(lpBaseAddress) ? "UnmapViewOfFile(view)" : "UnmapViewOfFile(?)");
     std::lock_guard<std::mutex> hold(logLock);
     auto it = machine.views.find(lpBaseAddress);
     if (it == machine.views.end()) return FALSE;
@@ -326,6 +438,7 @@ BOOL WINAPI UnmapViewOfFile(LPCVOID lpBaseAddress) {
 
 BOOL WINAPI CloseHandle(HANDLE hObject) {
     auto* f = static_cast<FileObject*>(hObject);
+    if (Logging()) Log("CloseHandle(" + FileArg(f) + ")");
     if (!f || f == INVALID_HANDLE_VALUE) return FALSE;
     if (!f->isMapping) close(f->fd);
     delete f;
@@ -336,7 +449,10 @@ BOOL WINAPI CloseHandle(HANDLE hObject) {
 
 BOOL WINAPI IsDBCSLeadByte(BYTE TestChar) { return machine.codePage == 932 && IsLeadByte932(TestChar); }
 UINT WINAPI GetACP() { return machine.codePage; }
-DWORD WINAPI GetCurrentProcessId() { return machine.currentProcess; }
+DWORD WINAPI GetCurrentProcessId() {
+    if (Logging()) Log("GetCurrentProcessId()");
+    return machine.currentProcess;
+}
 
 int WINAPI lstrlenA(LPCSTR lpString) { return lpString ? static_cast<int>(std::strlen(lpString)) : 0; }
 

@@ -3,6 +3,7 @@
 #                  once on the ANSI code page 1252 and once on 932 (Shift_JIS);
 #   test_host.exe  loads keybind.dll by its full path and holds the hook for the end-to-end tests;
 #   test_app.exe   a window with real Edit controls that reports what they show;
+#   notepad_probe.exe  reads and sets a running Notepad's page from outside its process;
 #   test_tray.exe  posts kbhostw's menu commands and reads its windows;
 #   test_version.exe  reads binaries' version resources.
 
@@ -17,10 +18,8 @@ set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
 set(gtest_disable_pthreads ON CACHE BOOL "" FORCE)
 add_subdirectory(${KB_GTEST_SOURCE_DIR} ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
 
-# Support files that the portable tests share; sim_main.cpp is the native main and stays out.
-file(GLOB KB_WIN_TEST_SUPPORT CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/support/temp_files.cpp)
-
-add_executable(kb_unit ${KB_PORTABLE_TESTS} ${KB_WIN_TEST_SUPPORT} support/win_main.cpp)
+# The portable support files (tests/CMakeLists.txt) and the Windows main.
+add_executable(kb_unit ${KB_PORTABLE_TESTS} ${KB_TEST_SUPPORT} support/win_main.cpp)
 target_link_libraries(kb_unit PRIVATE kbcore gtest)
 # The source tree as Wine sees it: drive Z: is the root of the Unix file system.
 string(REPLACE "/" "\\\\" KB_SOURCE_DIR_WIN "Z:${PROJECT_SOURCE_DIR}")
@@ -52,11 +51,14 @@ target_include_directories(test_host PRIVATE ${PROJECT_SOURCE_DIR})
 add_executable(test_app ${CMAKE_CURRENT_SOURCE_DIR}/e2e/test_app.cpp)
 target_link_libraries(test_app PRIVATE user32 kernel32)
 target_include_directories(test_app PRIVATE ${PROJECT_SOURCE_DIR})
-# The 64-bit flavour names them test_host64.exe and test_app64.exe, as the module is keybind64.dll,
-# so that a test can run programs of both bitnesses side by side.
+add_executable(notepad_probe ${CMAKE_CURRENT_SOURCE_DIR}/e2e/notepad_probe.cpp)
+target_link_libraries(notepad_probe PRIVATE user32 kernel32)
+# The 64-bit flavour names them test_host64.exe, test_app64.exe and notepad_probe64.exe, as the
+# module is keybind64.dll, so that a test can run programs of both bitnesses side by side.
 if(CMAKE_SIZEOF_VOID_P EQUAL 8)
   set_target_properties(test_host PROPERTIES OUTPUT_NAME test_host64)
   set_target_properties(test_app PROPERTIES OUTPUT_NAME test_app64)
+  set_target_properties(notepad_probe PROPERTIES OUTPUT_NAME notepad_probe64)
 endif()
 
 # The programs that reach into kbhostw's windows and read binaries' version resources.

@@ -121,3 +121,17 @@ kb_code_split() {
     KB_CODE_SPEC=$key_spec
     KB_CODE_DOWNS=${downs# }
 }
+
+# kb_keycode KEYSYM: prints the X key code of the key whose first symbol is KEYSYM in the key map
+# of the X server on DISPLAY; fails when there is none. xdotool presses a modifier keysym such as
+# Control_R together with the first key of its modifier (Control_L), so a test that means one
+# hand's key alone presses it by its code.
+kb_keycode() {
+    local code
+    code=$(xkbcomp -xkb "$DISPLAY" - 2>/dev/null | awk -v sym="$1" '
+        /^[ \t]*<[A-Za-z0-9+-]+>[ \t]*=[ \t]*[0-9]+;/ { c = $3; sub(";", "", c); code[$1] = c }
+        /^[ \t]*key </ { key = $2 }
+        key != "" && $0 ~ ("[[][ \t]*" sym "[ \t]*[],]") { print code[key]; exit }
+        /};/ { key = "" }')
+    [ -n "$code" ] && echo "$code"
+}

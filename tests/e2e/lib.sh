@@ -336,10 +336,12 @@ e2e_press() {
     e2e_press_only "$1" "$2" && e2e_check_fields "$1" "after $2" "$3"
 }
 
-# e2e_press_only ID KEY: presses the key KEY, waits until the program has taken its key-down
-# (the hook has run by then), presses the marker and waits until the program has taken that.
-# Afterwards E2E_PRESS_DOWNS holds the key-downs the program took after the key's own, up to the
-# marker: those that the press set off (hex codes, space-separated), and e2e_last_mark its fields.
+# e2e_press_only ID KEY: presses the key KEY, waits until the program has taken its key-down, or
+# its key-up where a binding replaces the key-down (the hook has run by then either way, and the
+# keystrokes it synthesised are queued), presses the marker and waits until the program has taken
+# that. Afterwards E2E_PRESS_DOWNS holds the key-downs that the press set off, up to the marker
+# (hex codes, space-separated): those after the press's own modifiers and key, without the
+# module's mask key 0xE8; and e2e_last_mark its fields.
 e2e_press_only() {
     e2e_ok || return 1
     local id=$1 key_spec=$2
@@ -352,11 +354,29 @@ e2e_press_only() {
     lines=$(wc -l <"$log")
     marks=$(e2e_marks "$log")
     xdotool key "$keys"
-    kb_poll "$E2E_TIMEOUT" e2e_lines_after "$log" "$lines" "down $vk" ||
-        { e2e_fail "program $id never took the key-down of $key_spec ($vk)"; return 1; }
+    kb_poll "$E2E_TIMEOUT" e2e_lines_after "$log" "$lines" "\(down\|up\) $vk" ||
+        { e2e_fail "program $id never took the key-down or key-up of $key_spec ($vk)"; return 1; }
     e2e_marker "$id" "$marks" || return 1
+    # The press's own key-downs come first: one for each of its modifiers, then its key unless a
+    # binding swallowed it; the first key-down beyond those, or the key's release, starts what
+    # the press set off.
+    local code=$((KB_KEY_CODE)) own=""
+    (( code & 0x100 )) && own+=" 0x10"
+    (( code & 0x200 )) && own+=" 0x11"
+    (( code & 0x400 )) && own+=" 0x12"
+    (( code & 0x800 )) && own+=" 0x5B"
     E2E_PRESS_DOWNS=$(tail -n +"$((lines + 1))" "$log" |
-        awk -v vk="$vk" '/^mark / { exit } /^down / { if (seen) print $2; if ($2 == vk) seen = 1 }' |
+        awk -v vk="$vk" -v own="$own" '
+            BEGIN { n = split(own, list, " "); for (i = 1; i <= n; i++) pending[list[i]] = 1 }
+            /^mark / { exit }
+            /^up / { if ($2 == vk) seen = 1; next }
+            /^down / {
+                if ($2 == "0xE8") next
+                if (seen) { print $2; next }
+                if ($2 == vk) { seen = 1; next }
+                if ($2 in pending) { delete pending[$2]; next }
+                seen = 1; print $2
+            }' |
         sed '$d' | paste -sd' ')
 }
 

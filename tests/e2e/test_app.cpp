@@ -8,6 +8,7 @@
 // It reports on standard output, one flushed line at a time, so that a test can poll the log:
 //   state FIELDS          whenever what it would report changes (checked every 15 ms)
 //   down 0xVK             each key-down message it takes from its queue, typed or synthesised
+//   up 0xVK               each key-up message it takes from its queue
 //   mark N FIELDS         when it takes the N-th key-down of the marker key (default VK_F24)
 // FIELDS are "fg=0|1 focus=edit|panel|main|none|other sel=START,END shift=0|1 ctrl=0|1 alt=0|1
 // shared=0xHANDLE|none text=TEXT": whether the main window is the foreground window, which control
@@ -272,6 +273,9 @@ int main(int argc, char** argv) {
                 ++marks;
                 std::printf("mark %u %s\n", marks, Fields().c_str());
             }
+            std::fflush(stdout);
+        } else if (msg.message == WM_KEYUP || msg.message == WM_SYSKEYUP) {
+            std::printf("up 0x%02X\n", static_cast<unsigned>(msg.wParam & 0xFF));
             std::fflush(stdout);
         }
         TranslateMessage(&msg);

@@ -31,22 +31,33 @@ sequence_case shift-in-the-trigger-is-released-too   C-S-l    "HOME S-END"  "hel
 sequence_case ctrl-shift-left-selects-a-word         C-k      "C-S-LEFT"    "hello world" 11     6,11
 sequence_case keys-replay-first-to-last              C-k      "END LEFT LEFT S-LEFT" "hello world" 0 8,9
 
-# The trigger's modifier is released by the binding while the user still holds it.
-e2e_case held-ctrl-is-logically-up-after-the-binding-fires
-e2e_bindings <<'XML'
+# The trigger's modifier is released for the sequence and pressed again while the user still
+# holds it, so every tap of the key fires the binding; once the user lets go, it is up.
+held_ctrl_case() {
+    local behaviour=$1 ctrl_key
+    e2e_case "$behaviour"
+    # By its key code: xdotool would press Control_R together with Control_L.
+    ctrl_key=$(kb_keycode "$2") || e2e_fail "the X server's key map has no key for $2"
+    e2e_bindings <<'XML'
 <keybind>
   <mode cls="Edit">
-    <command type="keyseq" trigger="C-l">HOME S-END</command>
+    <command type="keyseq" trigger="C-f">RIGHT</command>
   </mode>
 </keybind>
 XML
-e2e_app_start A --text "hello world" --caret 5
-e2e_host_start
-e2e_focus A
-e2e_keydown A ctrl
-e2e_press A l "sel=0,11 shift=0 ctrl=0 alt=0"
-e2e_keyup A ctrl
-e2e_press A z "sel=1,1 shift=0 ctrl=0 alt=0 text=z"
-e2e_end
+    e2e_app_start A --text "hello" --caret 0
+    e2e_host_start
+    e2e_focus A
+    e2e_keydown A "$ctrl_key"
+    e2e_press A f "sel=1,1 ctrl=1 text=hello"
+    e2e_press A f "sel=2,2 ctrl=1 text=hello"
+    e2e_press A f "sel=3,3 ctrl=1 text=hello"
+    e2e_keyup A "$ctrl_key"
+    e2e_press A z "sel=4,4 shift=0 ctrl=0 alt=0 text=helzlo"
+    e2e_end
+}
+
+held_ctrl_case held-ctrl-fires-the-binding-on-every-tap Control_L
+held_ctrl_case held-right-ctrl-fires-the-binding-on-every-tap Control_R
 
 e2e_finish

@@ -69,11 +69,22 @@ win64_end() {
     fi
 }
 
+# win64_bound_keys: the key-downs of the last press (E2E_PRESS_DOWNS) without Shift, Ctrl and Alt:
+# a binding presses the trigger's modifiers again while the user still holds them, which depends
+# on how soon xdotool's release of them reaches the program.
+win64_bound_keys() {
+    local code keys=()
+    for code in $E2E_PRESS_DOWNS; do
+        case "$code" in 0x10 | 0x11 | 0x12) ;; *) keys+=("$code") ;; esac
+    done
+    echo "${keys[*]}"
+}
+
 # win64_press_once ID KEY EXPECT: e2e_press, and the press set off exactly one RIGHT (the bound
 # key): one module acted on it, once.
 win64_press_once() {
     e2e_press "$1" "$2" "$3" || return 1
-    [ "$E2E_PRESS_DOWNS" = 0x27 ] ||
+    [ "$(win64_bound_keys)" = 0x27 ] ||
         e2e_fail "program $1: one press of $2 set off [${E2E_PRESS_DOWNS}]; expected one RIGHT (0x27)"
 }
 
@@ -83,7 +94,7 @@ win64_press_once() {
 # is not reached (Windows instead calls such a hook in its host, which passes it on).
 win64_press_at_most_once() {
     e2e_press_only "$1" "$2" || return 1
-    case "$E2E_PRESS_DOWNS" in
+    case "$(win64_bound_keys)" in
         0x27) ;;
         "") echo "  note: program $1 not remapped: Wine ended the chain at the newer hook of the other bitness" ;;
         *) e2e_fail "program $1: one press of $2 set off [${E2E_PRESS_DOWNS}]; expected one RIGHT or nothing" ;;

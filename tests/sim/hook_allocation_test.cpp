@@ -8,8 +8,9 @@
 
 #include "bindings/binding_table.h"
 #include "platform/sim_win32.h"
+#include "tests/support/binding_rows.h"
+#include "tests/support/sim_vocabulary.h"
 #include "tests/support/test_support.h"
-#include "tests/support/window_classes.h"
 
 #include <atomic>
 #include <cstdlib>
@@ -95,9 +96,6 @@ long StopCounting() {
     return allocations.load();
 }
 
-const LPARAM KeyDown = 0x00210001;
-const LPARAM KeyUp = LPARAM(0xC0210001u);
-
 TEST(HookAllocation, NoHeapBlockOnTheKeyDownPath) {
     HWND dialog = sim::AddWindow("#32770");
     HWND edit = sim::AddWindow("Edit", dialog);
@@ -106,13 +104,13 @@ TEST(HookAllocation, NoHeapBlockOnTheKeyDownPath) {
     sim::SetForegroundWindow(top);
     SharedHookHandle = reinterpret_cast<HHOOK>(0x5150);
 
-    BindingTable.clear();
-    for (const char* cls : {"RichEdit20W", "Scintilla", "ConsoleWindowClass"})
-        SetSequence(AppendMode(BindingTable, MakeWindowClasses(cls, "", "")), KeyCode(KeyCtrl | 'F'), {0x27});
-    BindingMode& edits = AppendMode(BindingTable, MakeWindowClasses("Edit", "#32770", "Notepad"));
-    SetSequence(edits, KeyCode(KeyCtrl | 'F'), {0x27});
-    SetSequence(edits, KeyCode(KeyCtrl | 'K'), {KeyShift | 0x23, 0x2E, KeyCtrl | KeyAlt | 'X', 0x24});
-    SetSequence(edits, KeyCode(KeyCtrl | 'E'), {});
+    BindingTable = BuildBindingTable({
+        {"RichEdit20W", "", "", {{"C-f", "RIGHT"}}},
+        {"Scintilla", "", "", {{"C-f", "RIGHT"}}},
+        {"ConsoleWindowClass", "", "", {{"C-f", "RIGHT"}}},
+        {"Edit", "#32770", "Notepad",
+         {{"C-f", "RIGHT"}, {"C-k", "S-END DELETE C-M-x HOME"}, {"C-e", ""}, {"C-r", "RIGHT", true}}},
+    });
 
     struct Press {
         const char* behaviour;
@@ -124,15 +122,16 @@ TEST(HookAllocation, NoHeapBlockOnTheKeyDownPath) {
         size_t events;  // keystrokes synthesised
     };
     const Press presses[] = {
-        {"bound-key-replays-one-key", edit, true, HC_ACTION, 'F', KeyDown, 3},
-        {"bound-key-replays-keys-with-modifiers", edit, true, HC_ACTION, 'K', KeyDown, 1 + 5 + 2 + 8 + 2},
-        {"empty-sequence-releases-modifiers", edit, true, HC_ACTION, 'E', KeyDown, 1},
-        {"unbound-key-in-accepting-mode", edit, false, HC_ACTION, 'Q', KeyDown, 0},
-        {"bound-key-without-its-modifier", edit, false, HC_ACTION, 'F', KeyDown, 0},
-        {"no-mode-accepts-the-window", button, true, HC_ACTION, 'F', KeyDown, 0},
-        {"no-focus-window", nullptr, true, HC_ACTION, 'F', KeyDown, 0},
-        {"key-up", edit, true, HC_ACTION, 'F', KeyUp, 0},
-        {"noremove-code", edit, true, HC_NOREMOVE, 'F', KeyDown, 0},
+        {"bound-key-replays-one-key", edit, true, HC_ACTION, 'F', KeyDownLParam, 1 + 2 + 1},
+        {"bound-key-replays-keys-with-modifiers", edit, true, HC_ACTION, 'K', KeyDownLParam, 1 + 5 + 2 + 8 + 2 + 1},
+        {"empty-sequence-releases-and-restores-modifiers", edit, true, HC_ACTION, 'E', KeyDownLParam, 2},
+        {"replacing-binding-swallows-the-key", edit, true, HC_ACTION, 'R', KeyDownLParam, 1 + 2 + 1},
+        {"unbound-key-in-accepting-mode", edit, false, HC_ACTION, 'Q', KeyDownLParam, 0},
+        {"bound-key-without-its-modifier", edit, false, HC_ACTION, 'F', KeyDownLParam, 0},
+        {"no-mode-accepts-the-window", button, true, HC_ACTION, 'F', KeyDownLParam, 0},
+        {"no-focus-window", nullptr, true, HC_ACTION, 'F', KeyDownLParam, 0},
+        {"key-up", edit, true, HC_ACTION, 'F', KeyUpLParam, 0},
+        {"noremove-code", edit, true, HC_NOREMOVE, 'F', KeyDownLParam, 0},
     };
 
     // One round first, so that the simulated layer's logs hold enough room; emptying a log
@@ -158,9 +157,6 @@ TEST(HookAllocation, NoHeapBlockOnTheKeyDownPath) {
         taken[which] += press(presses[which], true);
     }
     for (size_t i = 0; i < taken.size(); ++i) EXPECT_EQ(taken[i], 0) << presses[i].behaviour;
-
-    BindingTable.clear();
-    SharedHookHandle = nullptr;
 }
 
 // The counter itself works: a test that only ever sees 0 must be able to see more.

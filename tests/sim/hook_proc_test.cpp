@@ -1,238 +1,202 @@
 // The hook procedure on the simulated desktop: windows, held keys and a key event in,
 // synthesised keystrokes and the call passed on out.
 #include "hook/hook_proc.h"
+#include "hook/key_synthesis.h"
 #include "module/module.h"
 
 #include "bindings/binding_table.h"
 #include "platform/sim_win32.h"
+#include "tests/support/binding_rows.h"
+#include "tests/support/sim_vocabulary.h"
 #include "tests/support/test_support.h"
-#include "tests/support/window_classes.h"
 
 #include <string>
-#include <utility>
 #include <vector>
 
 namespace {
 
-using sim::Down;
-using sim::KeyEvent;
-using sim::Up;
+HHOOK const Handle = reinterpret_cast<HHOOK>(0x5150);
 
-const BYTE Alt = VK_MENU, Ctrl = VK_CONTROL, Shift = VK_SHIFT, Win = VK_LWIN;
-const BYTE Home = 0x24, End = 0x23, Right = 0x27;
-const LPARAM KeyDownFlags = 0x00210001;     // repeat count 1, a scan code, key going down
-const LPARAM KeyUpFlags = LPARAM(0xC0210001u);  // previous state down, being released
-const LPARAM RepeatFlags = 0x40210001;      // auto-repeat: previous state down
+const ModeRow EditCtrlF{"Edit", "", "", {{"C-f", "RIGHT"}}};
 
-struct Mode {
-    const char* cls;
-    const char* parentcls;
-    const char* topcls;
-    std::vector<std::pair<KeyCode, KeySequence>> commands;
-};
-
-// The windows of one case: the focus window's class and its parent's, and the foreground
-// window's. A null class means there is no such window.
-struct Desktop {
-    const char* focus;
-    const char* parent;
-    const char* foreground;
-};
-
-struct Case {
-    const char* behaviour;
-    std::vector<Mode> modes;
-    Desktop desktop;
-    std::vector<int> held;
-    int code;
-    WPARAM wParam;
-    LPARAM lParam;
-    std::vector<KeyEvent> expected;
-};
-
-const Mode EditCtrlF{"Edit", "", "", {{0x0246, {Right}}}};
-const Desktop InEdit{"Edit", "Dialog", "Frame"};
-
-void Fill(const std::vector<Mode>& modes) {
-    BindingTable.clear();
-    for (const Mode& m : modes) {
-        BindingMode& mode = AppendMode(BindingTable, MakeWindowClasses(m.cls, m.parentcls, m.topcls));
-        for (const auto& c : m.commands) SetSequence(mode, c.first, c.second);
-    }
+// A fresh process whose table is these rows, on a machine showing this desktop, with these keys
+// down (held: for the thread and in the input stream; released: for the thread only, their
+// release pending in the input stream).
+void Prepare(const std::vector<ModeRow>& modes, const Desktop& desktop, const std::vector<int>& held,
+             const std::vector<int>& released = {}) {
+    StartFreshProcess();
+    SharedHookHandle = Handle;
+    BindingTable = BuildBindingTable(modes);
+    Arrange(desktop);
+    for (int vk : held) sim::SetKeyDown(vk);
+    for (int vk : released) sim::SetKeyReleased(vk);
 }
 
-void Arrange(const Desktop& d) {
-    HWND parent = d.parent ? sim::AddWindow(d.parent) : nullptr;
-    HWND focus = d.focus ? sim::AddWindow(d.focus, parent) : nullptr;
-    HWND foreground = d.foreground ? sim::AddWindow(d.foreground) : nullptr;
-    sim::SetFocusWindow(focus);
-    sim::SetForegroundWindow(foreground);
-}
-
-class HookProc : public testing::Test {
-protected:
-    void SetUp() override {
-        BindingTable.clear();
-        SharedHookHandle = reinterpret_cast<HHOOK>(0x5150);
-    }
-    void TearDown() override {
-        BindingTable.clear();
-        SharedHookHandle = nullptr;
-    }
-};
-
-TEST_F(HookProc, SynthesisedKeystrokes) {
+TEST(HookProc, SynthesisedKeystrokes) {
+    struct Case {
+        const char* behaviour;
+        std::vector<ModeRow> modes;
+        Desktop desktop;
+        std::vector<int> held;
+        int code;
+        WPARAM wParam;
+        LPARAM lParam;
+        const char* expected;
+        std::vector<int> released = {};
+    };
+    const char* const ctrlFtoRight = "LCtrl up, RIGHT down, RIGHT up, LCtrl down";
+    const std::string longName(300, 'w');  // read cut to 255 bytes, as the filter is stored cut
     const Case cases[] = {
-        {"ctrl-f-in-edit-presses-right", {EditCtrlF}, InEdit, {VK_CONTROL}, 0, 0x46, KeyDownFlags,
-         {Up(Ctrl), Down(Right), Up(Right)}},
-        {"again-on-auto-repeat", {EditCtrlF}, InEdit, {VK_CONTROL}, 0, 0x46, RepeatFlags,
-         {Up(Ctrl), Down(Right), Up(Right)}},
-        {"key-up-never-triggers", {EditCtrlF}, InEdit, {VK_CONTROL}, 0, 0x46, KeyUpFlags, {}},
-        {"noremove-examines-nothing", {EditCtrlF}, InEdit, {VK_CONTROL}, HC_NOREMOVE, 0x46, KeyDownFlags, {}},
-        {"negative-code-examines-nothing", {EditCtrlF}, InEdit, {VK_CONTROL}, -1, 0x46, KeyDownFlags, {}},
-        {"empty-table-passes-everything", {}, InEdit, {VK_CONTROL}, 0, 0x46, KeyDownFlags, {}},
-        {"other-class-leaves-key-alone", {EditCtrlF}, {"Button", "Dialog", "Frame"}, {VK_CONTROL}, 0, 0x46,
-         KeyDownFlags, {}},
-        {"without-ctrl-no-trigger", {EditCtrlF}, InEdit, {}, 0, 0x46, KeyDownFlags, {}},
-        {"extra-modifier-is-another-key", {EditCtrlF}, InEdit, {VK_CONTROL, VK_SHIFT}, 0, 0x46, KeyDownFlags, {}},
-        {"first-accepting-mode-wins-though-later-binds",
-         {{"Edit", "", "", {}}, EditCtrlF}, InEdit, {VK_CONTROL}, 0, 0x46, KeyDownFlags, {}},
-        {"later-mode-when-first-rejects",
-         {{"Button", "", "", {{0x0246, {Home}}}}, EditCtrlF}, InEdit, {VK_CONTROL}, 0, 0x46, KeyDownFlags,
-         {Up(Ctrl), Down(Right), Up(Right)}},
-        {"empty-sequence-releases-modifiers", {{"Edit", "", "", {{0x0246, {}}}}}, InEdit, {VK_CONTROL}, 0,
-         0x46, KeyDownFlags, {Up(Ctrl)}},
-        {"sequence-with-modifiers", {{"Edit", "", "", {{0x0241, {Home, 0x0100 | End}}}}}, InEdit,
-         {VK_CONTROL}, 0, 0x41, KeyDownFlags,
-         {Up(Ctrl), Down(Home), Up(Home), Up(Shift), Down(Shift), Down(End), Up(End), Up(Shift)}},
-        {"left-windows-key-sets-windows-bit", {{"", "", "", {{0x0845, {Home}}}}}, InEdit, {VK_LWIN}, 0, 0x45,
-         KeyDownFlags, {Up(Win), Down(Home), Up(Home)}},
-        {"right-windows-key-alone-does-not", {{"", "", "", {{0x0845, {Home}}}}}, InEdit, {VK_RWIN}, 0, 0x45,
-         KeyDownFlags, {}},
-        {"alt-held-system-key", {{"Edit", "", "", {{0x0446, {0x0200 | Right}}}}}, InEdit, {VK_MENU}, 0, 0x46,
-         KeyDownFlags, {Up(Alt), Up(Ctrl), Down(Ctrl), Down(Right), Up(Right), Up(Ctrl)}},
-        {"all-modifiers-released-in-press-order", {{"", "", "", {{0x0F41, {}}}}}, InEdit,
-         {VK_MENU, VK_CONTROL, VK_SHIFT, VK_LWIN}, 0, 0x41, KeyDownFlags, {Up(Alt), Up(Ctrl), Up(Shift), Up(Win)}},
-        {"only-low-byte-of-wparam", {EditCtrlF}, InEdit, {VK_CONTROL}, 0, 0x7746, KeyDownFlags,
-         {Up(Ctrl), Down(Right), Up(Right)}},
-        {"parentcls-filter", {{"", "Dialog", "", {{0x0246, {Home}}}}}, {"Static", "Dialog", "Other"},
-         {VK_CONTROL}, 0, 0x46, KeyDownFlags, {Up(Ctrl), Down(Home), Up(Home)}},
-        {"topcls-filter", {{"", "", "Frame", {{0x0246, {Home}}}}}, {"Static", "Dialog", "Frame"},
-         {VK_CONTROL}, 0, 0x46, KeyDownFlags, {Up(Ctrl), Down(Home), Up(Home)}},
-        {"no-focus-window-rejects-cls-filter", {EditCtrlF}, {nullptr, nullptr, "Frame"}, {VK_CONTROL}, 0, 0x46,
-         KeyDownFlags, {}},
-        {"no-focus-window-accepts-topcls-only-mode", {{"", "", "Frame", {{0x0246, {Home}}}}},
-         {nullptr, nullptr, "Frame"}, {VK_CONTROL}, 0, 0x46, KeyDownFlags, {Up(Ctrl), Down(Home), Up(Home)}},
-        {"no-foreground-window-rejects-topcls-filter", {{"", "", "Frame", {{0x0246, {Home}}}}},
-         {"Edit", "Dialog", nullptr}, {VK_CONTROL}, 0, 0x46, KeyDownFlags, {}},
-        {"focus-without-parent-rejects-parentcls", {{"", "Dialog", "", {{0x0246, {Home}}}}},
-         {"Edit", nullptr, "Frame"}, {VK_CONTROL}, 0, 0x46, KeyDownFlags, {}},
+        {"ctrl-f-in-edit-presses-right", {EditCtrlF}, InEdit, {VK_LCONTROL}, 0, 'F', KeyDownLParam, ctrlFtoRight},
+        {"again-on-auto-repeat", {EditCtrlF}, InEdit, {VK_LCONTROL}, 0, 'F', RepeatLParam, ctrlFtoRight},
+        {"right-ctrl-goes-up-and-comes-back-as-itself", {EditCtrlF}, InEdit, {VK_RCONTROL}, 0, 'F', KeyDownLParam,
+         "RCtrl up (extended), RIGHT down, RIGHT up, RCtrl down (extended)"},
+        {"key-up-never-triggers", {EditCtrlF}, InEdit, {VK_LCONTROL}, 0, 'F', KeyUpLParam, ""},
+        {"noremove-examines-nothing", {EditCtrlF}, InEdit, {VK_LCONTROL}, HC_NOREMOVE, 'F', KeyDownLParam, ""},
+        {"negative-code-examines-nothing", {EditCtrlF}, InEdit, {VK_LCONTROL}, -1, 'F', KeyDownLParam, ""},
+        {"empty-table-passes-everything", {}, InEdit, {VK_LCONTROL}, 0, 'F', KeyDownLParam, ""},
+        {"other-class-leaves-key-alone", {EditCtrlF}, {"Button", "Dialog", "Frame"}, {VK_LCONTROL}, 0, 'F',
+         KeyDownLParam, ""},
+        {"without-ctrl-no-trigger", {EditCtrlF}, InEdit, {}, 0, 'F', KeyDownLParam, ""},
+        {"extra-modifier-is-another-key", {EditCtrlF}, InEdit, {VK_LCONTROL, VK_LSHIFT}, 0, 'F', KeyDownLParam, ""},
+        {"first-accepting-mode-wins-though-later-binds", {{"Edit", "", "", {}}, EditCtrlF}, InEdit, {VK_LCONTROL},
+         0, 'F', KeyDownLParam, ""},
+        {"later-mode-when-first-rejects", {{"Button", "", "", {{"C-f", "HOME"}}}, EditCtrlF}, InEdit, {VK_LCONTROL},
+         0, 'F', KeyDownLParam, ctrlFtoRight},
+        {"empty-sequence-releases-and-restores-modifiers", {{"Edit", "", "", {{"C-f", ""}}}}, InEdit,
+         {VK_LCONTROL}, 0, 'F', KeyDownLParam, "LCtrl up, LCtrl down"},
+        {"sequence-keys-use-generic-codes", {{"Edit", "", "", {{"C-a", "HOME S-END"}}}}, InEdit, {VK_RCONTROL}, 0,
+         'A', KeyDownLParam,
+         "RCtrl up (extended), HOME down, HOME up, Shift up, Shift down, END down, END up, Shift up, "
+         "RCtrl down (extended)"},
+        {"left-windows-key-sets-windows-bit", {{"", "", "", {{"W-e", "HOME"}}}}, InEdit, {VK_LWIN}, 0, 'E',
+         KeyDownLParam, "mask down, mask up, LWin up, HOME down, HOME up, LWin down, mask down, mask up"},
+        {"right-windows-key-alone-does-not", {{"", "", "", {{"W-e", "HOME"}}}}, InEdit, {VK_RWIN}, 0, 'E',
+         KeyDownLParam, ""},
+        {"alt-held-system-key-is-masked", {{"Edit", "", "", {{"M-f", "C-RIGHT"}}}}, InEdit, {VK_LMENU}, 0, 'F',
+         KeyDownLParam,
+         "mask down, mask up, LAlt up, Ctrl up, Ctrl down, RIGHT down, RIGHT up, Ctrl up, LAlt down, mask down, "
+         "mask up"},
+        {"right-alt-comes-back-as-itself", {{"Edit", "", "", {{"M-f", "C-RIGHT"}}}}, InEdit, {VK_RMENU}, 0, 'F',
+         KeyDownLParam,
+         "mask down, mask up, RAlt up (extended), Ctrl up, Ctrl down, RIGHT down, RIGHT up, Ctrl up, "
+         "RAlt down (extended), mask down, mask up"},
+        {"ctrl-released-in-the-input-stream-stays-up", {EditCtrlF}, InEdit, {}, 0, 'F', KeyDownLParam,
+         "LCtrl up, RIGHT down, RIGHT up", {VK_LCONTROL}},
+        {"all-modifiers-released-in-press-order", {{"", "", "", {{"W-S-M-C-a", ""}}}}, InEdit,
+         {VK_LMENU, VK_LCONTROL, VK_LSHIFT, VK_LWIN}, 0, 'A', KeyDownLParam,
+         "mask down, mask up, LAlt up, LCtrl up, LShift up, LWin up, LAlt down, LCtrl down, LShift down, "
+         "LWin down, mask down, mask up"},
+        {"only-low-byte-of-wparam", {EditCtrlF}, InEdit, {VK_LCONTROL}, 0, 0x7746, KeyDownLParam, ctrlFtoRight},
+        {"parentcls-filter", {{"", "Dialog", "", {{"C-f", "HOME"}}}}, {"Static", "Dialog", "Other"}, {VK_LCONTROL},
+         0, 'F', KeyDownLParam, "LCtrl up, HOME down, HOME up, LCtrl down"},
+        {"topcls-filter", {{"", "", "Frame", {{"C-f", "HOME"}}}}, {"Static", "Dialog", "Frame"}, {VK_LCONTROL}, 0,
+         'F', KeyDownLParam, "LCtrl up, HOME down, HOME up, LCtrl down"},
+        {"no-focus-window-rejects-cls-filter", {EditCtrlF}, {nullptr, nullptr, "Frame"}, {VK_LCONTROL}, 0, 'F',
+         KeyDownLParam, ""},
+        {"no-focus-window-accepts-topcls-only-mode", {{"", "", "Frame", {{"C-f", "HOME"}}}},
+         {nullptr, nullptr, "Frame"}, {VK_LCONTROL}, 0, 'F', KeyDownLParam,
+         "LCtrl up, HOME down, HOME up, LCtrl down"},
+        {"no-foreground-window-rejects-topcls-filter", {{"", "", "Frame", {{"C-f", "HOME"}}}},
+         {"Edit", "Dialog", nullptr}, {VK_LCONTROL}, 0, 'F', KeyDownLParam, ""},
+        {"focus-without-parent-rejects-parentcls", {{"", "Dialog", "", {{"C-f", "HOME"}}}},
+         {"Edit", nullptr, "Frame"}, {VK_LCONTROL}, 0, 'F', KeyDownLParam, ""},
+        {"long-class-name-matches-its-first-255-bytes", {{longName, "", "", {{"C-f", "HOME"}}}},
+         {longName.c_str(), "Dialog", "Frame"}, {VK_LCONTROL}, 0, 'F', KeyDownLParam,
+         "LCtrl up, HOME down, HOME up, LCtrl down"},
     };
     for (const Case& c : cases) {
-        sim::Reset();
-        Fill(c.modes);
-        Arrange(c.desktop);
-        for (int vk : c.held) sim::SetKeyDown(vk);
+        Prepare(c.modes, c.desktop, c.held, c.released);
         Keybind_HookProc(c.code, c.wParam, c.lParam);
-        EXPECT_EQ(sim::Describe(sim::KeyEvents()), sim::Describe(c.expected)) << c.behaviour;
+        EXPECT_KEYSTROKES(sim::KeyEvents(), c.expected) << c.behaviour;
     }
 }
 
-// Every path hands the next hook what this call received and returns its result unchanged.
-TEST_F(HookProc, PassesTheEventOnUnchanged) {
-    struct PassCase {
+// Every path hands the next hook what this call received and returns its result unchanged, but a
+// replacing binding's key-down (repeats included): that is swallowed, the hook answers 1 and the
+// next hook never hears of it.
+TEST(HookProc, PassesTheEventOnOrSwallowsIt) {
+    struct Case {
         const char* behaviour;
+        BindingRow binding;
+        std::vector<int> held;
         int code;
         LPARAM lParam;
-        std::vector<int> held;
+        bool swallowed;
+        const char* expected;
     };
-    const PassCase cases[] = {
-        {"binding-fired", 0, KeyDownFlags, {VK_CONTROL}},
-        {"key-not-bound", 0, KeyDownFlags, {}},
-        {"key-up", 0, KeyUpFlags, {VK_CONTROL}},
-        {"noremove", HC_NOREMOVE, KeyDownFlags, {VK_CONTROL}},
-        {"negative-code", -5, KeyUpFlags, {}},
+    const char* const ctrlFtoRight = "LCtrl up, RIGHT down, RIGHT up, LCtrl down";
+    const Case cases[] = {
+        {"binding-fired", {"C-f", "RIGHT"}, {VK_LCONTROL}, 0, KeyDownLParam, false, ctrlFtoRight},
+        {"key-not-bound", {"C-f", "RIGHT"}, {}, 0, KeyDownLParam, false, ""},
+        {"key-up", {"C-f", "RIGHT"}, {VK_LCONTROL}, 0, KeyUpLParam, false, ""},
+        {"noremove", {"C-f", "RIGHT"}, {VK_LCONTROL}, HC_NOREMOVE, KeyDownLParam, false, ""},
+        {"negative-code", {"C-f", "RIGHT"}, {}, -5, KeyUpLParam, false, ""},
+        {"replacing-key-down-is-swallowed", {"C-f", "RIGHT", true}, {VK_LCONTROL}, 0, KeyDownLParam, true,
+         ctrlFtoRight},
+        {"replacing-auto-repeat-is-swallowed", {"C-f", "RIGHT", true}, {VK_LCONTROL}, 0, RepeatLParam, true,
+         ctrlFtoRight},
+        {"replacing-key-up-is-passed-on", {"C-f", "RIGHT", true}, {VK_LCONTROL}, 0, KeyUpLParam, false, ""},
+        {"replacing-empty-sequence-disables-the-key", {"C-f", "", true}, {VK_LCONTROL}, 0, KeyDownLParam, true,
+         "LCtrl up, LCtrl down"},
+        {"unbound-key-of-a-replacing-mode-is-passed-on", {"C-f", "RIGHT", true}, {}, 0, KeyDownLParam, false, ""},
+        {"replacing-noremove-is-passed-on", {"C-f", "RIGHT", true}, {VK_LCONTROL}, HC_NOREMOVE, KeyDownLParam,
+         false, ""},
     };
-    for (const PassCase& c : cases) {
-        sim::Reset();
-        Fill({EditCtrlF});
-        Arrange(InEdit);
-        for (int vk : c.held) sim::SetKeyDown(vk);
+    for (const Case& c : cases) {
+        Prepare({{"Edit", "", "", {c.binding}}}, InEdit, c.held);
         sim::SetNextHookResult(0x1234);
-        EXPECT_EQ(Keybind_HookProc(c.code, 0x46, c.lParam), 0x1234) << c.behaviour;
-        std::vector<sim::NextHookCall> expected{{SharedHookHandle, c.code, 0x46, c.lParam}};
+        EXPECT_EQ(Keybind_HookProc(c.code, 'F', c.lParam), c.swallowed ? 1 : 0x1234) << c.behaviour;
+        std::vector<sim::NextHookCall> expected;
+        if (!c.swallowed) expected.push_back({Handle, c.code, 'F', c.lParam});
         EXPECT_EQ(sim::NextHookCalls(), expected) << c.behaviour;
+        EXPECT_KEYSTROKES(sim::KeyEvents(), c.expected) << c.behaviour;
     }
 }
 
-TEST_F(HookProc, ReadsTheSharedHandleAtEachCall) {
+// The key that the module taps as a mask comes back through the hook; even a binding of it is
+// never looked up. (No key specification names it, so the binding is set by code.)
+TEST(HookProc, MaskKeyIsNeverLookedUp) {
+    Prepare({{"Edit", "", "", {}}}, InEdit, {VK_LCONTROL});
+    SetSequence(BindingTable[0], KeyCode(KeyCtrl | MaskKey), KeySequence{0x24}, true);
+    sim::SetNextHookResult(7);
+    EXPECT_EQ(Keybind_HookProc(0, MaskKey, KeyDownLParam), 7);
+    EXPECT_KEYSTROKES(sim::KeyEvents(), "");
+}
+
+TEST(HookProc, ReadsTheSharedHandleAtEachCall) {
     Arrange(InEdit);
     SharedHookHandle = reinterpret_cast<HHOOK>(0x7000);
-    Keybind_HookProc(0, 0x46, KeyDownFlags);
+    Keybind_HookProc(0, 'F', KeyDownLParam);
     SharedHookHandle = nullptr;
-    Keybind_HookProc(HC_NOREMOVE, 0x46, KeyDownFlags);
+    Keybind_HookProc(HC_NOREMOVE, 'F', KeyDownLParam);
     std::vector<sim::NextHookCall> calls = sim::NextHookCalls();
     ASSERT_EQ(calls.size(), 2u);
     EXPECT_EQ(calls[0].hook, reinterpret_cast<HHOOK>(0x7000));
     EXPECT_EQ(calls[1].hook, nullptr);
 }
 
-TEST_F(HookProc, ReadsKeyStatesOnlyWhenAModeAccepts) {
-    Arrange(InEdit);
-    Keybind_HookProc(0, 0x46, KeyDownFlags);
-    EXPECT_EQ(sim::KeyStateReads(), 0) << "empty table";
-    Fill({{"Button", "", "", {{0x0246, {Home}}}}});
-    Keybind_HookProc(0, 0x46, KeyDownFlags);
-    EXPECT_EQ(sim::KeyStateReads(), 0) << "no mode accepts";
-    Fill({EditCtrlF});
-    Keybind_HookProc(0, 0x46, KeyDownFlags);
-    EXPECT_EQ(sim::KeyStateReads(), 4) << "Shift, Ctrl, Alt and the left Windows key";
-}
-
 // Handles and LPARAM are pointer-sized; the key-up test looks at bit 31 alone.
-TEST_F(HookProc, KeyUpIsBit31OfLParamAlone) {
-    Fill({EditCtrlF});
-    Arrange(InEdit);
-    sim::SetKeyDown(VK_CONTROL);
+TEST(HookProc, KeyUpIsBit31OfLParamAlone) {
+    Prepare({EditCtrlF}, InEdit, {VK_CONTROL});
     const LPARAM releases[] = {LPARAM(0x80000000u), static_cast<LPARAM>(static_cast<int32_t>(0xC0000001u))};
-    for (LPARAM l : releases) Keybind_HookProc(0, 0x46, l);
-    EXPECT_TRUE(sim::KeyEvents().empty());
+    for (LPARAM l : releases) Keybind_HookProc(0, 'F', l);
+    EXPECT_KEYSTROKES(sim::KeyEvents(), "");
     if (sizeof(LPARAM) > 4) {
         // Bits above 31 of a 64-bit lParam are not the transition state.
-        Keybind_HookProc(0, 0x46, static_cast<LPARAM>(static_cast<uint64_t>(1) << 40 | 1));
-        EXPECT_EQ(sim::KeyEvents().size(), 3u);
+        Keybind_HookProc(0, 'F', static_cast<LPARAM>(static_cast<uint64_t>(1) << 40 | 1));
+        EXPECT_KEYSTROKES(sim::KeyEvents(), "Ctrl up, RIGHT down, RIGHT up, Ctrl down");
     }
 }
-
-// A class name longer than 255 bytes is read cut, as it is stored in a filter.
-TEST_F(HookProc, LongClassNameMatchesItsFirst255Bytes) {
-    std::string longName(300, 'w');
-    Fill({{longName.c_str(), "", "", {{0x0246, {Home}}}}});
-    EXPECT_EQ(lstrlenA(BindingTable[0].filters.cls), 255);
-    Arrange({longName.c_str(), "Dialog", "Frame"});
-    sim::SetKeyDown(VK_CONTROL);
-    Keybind_HookProc(0, 0x46, KeyDownFlags);
-    EXPECT_EQ(sim::Describe(sim::KeyEvents()), sim::Describe({Up(Ctrl), Down(Home), Up(Home)}));
-}
-
-}  // namespace
-
-namespace {
 
 // In the host, keys whose foreground window belongs to another process reach this hook only
 // because Windows marshals them across bitness; the twin module acts on them in that program.
 class MarshalledCalls : public testing::Test {
 protected:
     void SetUp() override {
-        BindingTable.clear();
-        Fill({EditCtrlF});
+        BindingTable = BuildBindingTable({EditCtrlF});
         sim::SetCurrentProcessId(100);
-        sim::SetKeyDown(VK_CONTROL);
-    }
-    void TearDown() override {
-        BindingTable.clear();
-        SharedHookHandle = nullptr;
-        HookInstalledHere = false;
+        sim::SetKeyDown(VK_LCONTROL);
     }
     // An Edit control in a frame of the given process, with the focus.
     void FocusEditOf(DWORD process) {
@@ -246,17 +210,17 @@ TEST_F(MarshalledCalls, HostPassesOnKeysOfAnotherProcessWithoutActing) {
     ASSERT_EQ(Keybind_SetHook(), 1);
     FocusEditOf(200);
     sim::SetNextHookResult(7);
-    EXPECT_EQ(Keybind_HookProc(0, 0x46, KeyDownFlags), 7);
-    EXPECT_TRUE(sim::KeyEvents().empty());
-    std::vector<sim::NextHookCall> expected{{SharedHookHandle, 0, 0x46, KeyDownFlags}};
+    EXPECT_EQ(Keybind_HookProc(0, 'F', KeyDownLParam), 7);
+    EXPECT_KEYSTROKES(sim::KeyEvents(), "");
+    std::vector<sim::NextHookCall> expected{{SharedHookHandle, 0, 'F', KeyDownLParam}};
     EXPECT_EQ(sim::NextHookCalls(), expected);
 }
 
 TEST_F(MarshalledCalls, HostActsInItsOwnWindows) {
     ASSERT_EQ(Keybind_SetHook(), 1);
     FocusEditOf(100);
-    Keybind_HookProc(0, 0x46, KeyDownFlags);
-    EXPECT_EQ(sim::Describe(sim::KeyEvents()), sim::Describe({Up(Ctrl), Down(Right), Up(Right)}));
+    Keybind_HookProc(0, 'F', KeyDownLParam);
+    EXPECT_KEYSTROKES(sim::KeyEvents(), "LCtrl up, RIGHT down, RIGHT up, LCtrl down");
 }
 
 // A process whose install failed is no host: a hook installed elsewhere runs here in-process.
@@ -265,8 +229,8 @@ TEST_F(MarshalledCalls, FailedInstallLeavesTheProcessActingAsUsual) {
     ASSERT_EQ(Keybind_SetHook(), 0);
     sim::FailSetHook(false);
     FocusEditOf(200);
-    Keybind_HookProc(0, 0x46, KeyDownFlags);
-    EXPECT_EQ(sim::KeyEvents().size(), 3u);
+    Keybind_HookProc(0, 'F', KeyDownLParam);
+    EXPECT_KEYSTROKES(sim::KeyEvents(), "LCtrl up, RIGHT down, RIGHT up, LCtrl down");
 }
 
 // Without a foreground window the host cannot tell whose key it is, and a key of another process
@@ -275,18 +239,18 @@ TEST_F(MarshalledCalls, HostWithoutForegroundWindowPassesOn) {
     ASSERT_EQ(Keybind_SetHook(), 1);
     sim::SetFocusWindow(sim::AddWindow("Edit", sim::AddWindow("Frame", nullptr, 100), 100));
     sim::SetForegroundWindow(nullptr);
-    Keybind_HookProc(0, 0x46, KeyDownFlags);
-    EXPECT_TRUE(sim::KeyEvents().empty());
+    Keybind_HookProc(0, 'F', KeyDownLParam);
+    EXPECT_KEYSTROKES(sim::KeyEvents(), "");
 }
 
 TEST_F(MarshalledCalls, OtherProcessesActAsUsual) {
     FocusEditOf(100);  // this process did not install the hook; its foreground is its own
-    Keybind_HookProc(0, 0x46, KeyDownFlags);
-    EXPECT_EQ(sim::KeyEvents().size(), 3u);
+    Keybind_HookProc(0, 'F', KeyDownLParam);
+    EXPECT_KEYSTROKES(sim::KeyEvents(), "LCtrl up, RIGHT down, RIGHT up, LCtrl down");
     sim::ClearKeyEvents();
     FocusEditOf(300);  // nor does a foreground window of some other process matter here
-    Keybind_HookProc(0, 0x46, KeyDownFlags);
-    EXPECT_EQ(sim::KeyEvents().size(), 3u);
+    Keybind_HookProc(0, 'F', KeyDownLParam);
+    EXPECT_KEYSTROKES(sim::KeyEvents(), "LCtrl up, RIGHT down, RIGHT up, LCtrl down");
 }
 
 }  // namespace

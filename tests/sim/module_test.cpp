@@ -11,20 +11,7 @@ namespace {
 
 HINSTANCE const Instance = reinterpret_cast<HINSTANCE>(0x10000000);
 
-class Module : public testing::Test {
-protected:
-    void SetUp() override { Clear(); }
-    void TearDown() override { Clear(); }
-    static void Clear() {
-        SharedHookHandle = nullptr;
-        ModuleInstance = nullptr;
-        HookInstalledHere = false;
-        BindingTable.clear();
-        KeyNameTable.clear();
-    }
-};
-
-TEST_F(Module, SetHookInstallsTheProcedureForAllThreads) {
+TEST(Module, SetHookInstallsTheProcedureForAllThreads) {
     ModuleInstance = Instance;
     EXPECT_EQ(Keybind_SetHook(), 1);
     ASSERT_EQ(sim::SetHookCalls().size(), 1u);
@@ -37,12 +24,12 @@ TEST_F(Module, SetHookInstallsTheProcedureForAllThreads) {
     EXPECT_EQ(SharedHookHandle, sim::InstalledHooks()[0]);
 }
 
-TEST_F(Module, FreeHookBeforeAnySetHookFails) {
+TEST(Module, FreeHookBeforeAnySetHookFails) {
     EXPECT_EQ(Keybind_FreeHook(), 0);
     EXPECT_EQ(SharedHookHandle, nullptr);
 }
 
-TEST_F(Module, SetHookTwiceKeepsOnlyTheNewerHandle) {
+TEST(Module, SetHookTwiceKeepsOnlyTheNewerHandle) {
     ASSERT_EQ(Keybind_SetHook(), 1);
     HHOOK first = SharedHookHandle;
     ASSERT_EQ(Keybind_SetHook(), 1);
@@ -53,7 +40,7 @@ TEST_F(Module, SetHookTwiceKeepsOnlyTheNewerHandle) {
     EXPECT_EQ(SharedHookHandle, nullptr);
 }
 
-TEST_F(Module, FailedSetHookAfterSuccessStoresNull) {
+TEST(Module, FailedSetHookAfterSuccessStoresNull) {
     ASSERT_EQ(Keybind_SetHook(), 1);
     sim::FailSetHook(true);
     EXPECT_EQ(Keybind_SetHook(), 0);
@@ -62,7 +49,7 @@ TEST_F(Module, FailedSetHookAfterSuccessStoresNull) {
     EXPECT_EQ(Keybind_FreeHook(), 0);
 }
 
-TEST_F(Module, FreeHookThatFailsKeepsTheHandleForAnotherTry) {
+TEST(Module, FreeHookThatFailsKeepsTheHandleForAnotherTry) {
     ASSERT_EQ(Keybind_SetHook(), 1);
     HHOOK installed = SharedHookHandle;
     sim::FailUnhook(true);
@@ -74,7 +61,7 @@ TEST_F(Module, FreeHookThatFailsKeepsTheHandleForAnotherTry) {
     EXPECT_TRUE(sim::InstalledHooks().empty());
 }
 
-TEST_F(Module, SetHookAgainAfterFreeHook) {
+TEST(Module, SetHookAgainAfterFreeHook) {
     EXPECT_EQ(Keybind_SetHook(), 1);
     EXPECT_EQ(Keybind_FreeHook(), 1);
     EXPECT_EQ(Keybind_SetHook(), 1);
@@ -82,7 +69,7 @@ TEST_F(Module, SetHookAgainAfterFreeHook) {
     EXPECT_EQ(sim::InstalledHooks().size(), 1u);
 }
 
-TEST_F(Module, AttachLoadsAndRecordsTheInstance) {
+TEST(Module, AttachLoadsAndRecordsTheInstance) {
     // No binding file: the attach succeeds with an empty table.
     EXPECT_EQ(DllMain(Instance, DLL_PROCESS_ATTACH, nullptr), TRUE);
     EXPECT_EQ(ModuleInstance, Instance);
@@ -90,9 +77,9 @@ TEST_F(Module, AttachLoadsAndRecordsTheInstance) {
     EXPECT_TRUE(BindingTable.empty());
 }
 
-TEST_F(Module, OtherNotificationsOnlyRecordTheInstance) {
+TEST(Module, OtherNotificationsOnlyRecordTheInstance) {
     for (DWORD reason : {DWORD(DLL_PROCESS_DETACH), DWORD(DLL_THREAD_ATTACH), DWORD(DLL_THREAD_DETACH)}) {
-        Clear();
+        StartFreshProcess();
         BindingTable.push_back(BindingMode{});
         size_t debugLines = sim::DebugOutput().size();
         EXPECT_EQ(DllMain(Instance, reason, reinterpret_cast<LPVOID>(1)), TRUE) << reason;

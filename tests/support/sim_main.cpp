@@ -1,4 +1,5 @@
-// Test main for the native build: every test starts on a fresh simulated machine.
+// Test main for the native build: every test starts in a fresh process on a fresh simulated
+// machine.
 #include "platform/sim_win32.h"
 #include "tests/support/test_support.h"
 
@@ -7,16 +8,13 @@ bool UseCodePage(unsigned cp) {
     return true;
 }
 
-namespace {
-
-class FreshMachine : public testing::EmptyTestEventListener {
-    void OnTestStart(const testing::TestInfo&) override { sim::Reset(); }
-};
-
-}  // namespace
+void StartFreshProcess() {
+    sim::Reset();
+    ResetModuleGlobals();
+}
 
 int main(int argc, char** argv) {
     testing::InitGoogleTest(&argc, argv);
-    testing::UnitTest::GetInstance()->listeners().Append(new FreshMachine);
+    StartEveryTestInAFreshProcess();
     return RUN_ALL_TESTS();
 }

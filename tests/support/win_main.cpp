@@ -1,4 +1,5 @@
-// Test main for the Windows build: the portable tests against the real Win32 (under Wine).
+// Test main for the Windows build: the portable tests against the real Win32 (under Wine), each
+// starting with the module's globals as in a fresh process.
 //
 // --code-page=N makes the run refuse to start unless the system's ANSI code page is N. The tests
 // that need a code page skip themselves on any other, so without this check a run meant for 932
@@ -11,6 +12,8 @@
 #include <cstring>
 
 bool UseCodePage(unsigned cp) { return GetACP() == cp; }
+
+void StartFreshProcess() { ResetModuleGlobals(); }
 
 int main(int argc, char** argv) {
     testing::InitGoogleTest(&argc, argv);
@@ -37,5 +40,6 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
+    StartEveryTestInAFreshProcess();
     return RUN_ALL_TESTS();
 }

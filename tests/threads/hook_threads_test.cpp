@@ -7,6 +7,7 @@
 #include "bindings/load_bindings.h"
 #include "hook/hook_proc.h"
 #include "platform/sim_win32.h"
+#include "tests/support/sim_vocabulary.h"
 #include "tests/support/temp_files.h"
 
 #include <gtest/gtest.h>
@@ -30,38 +31,23 @@ const char BindingFile[] =
     "  </mode>\n"
     "</keybind>\n";
 
-const LPARAM KeyDown = 0x00210001;
-const LPARAM KeyUp = LPARAM(0xC0210001u);
-
 struct Press {
     WPARAM key;
     LPARAM flags;
 };
 // Ctrl is held: Ctrl+F and Ctrl+K are bound in the accepting mode, Ctrl+Q is not, and a key-up
 // never acts.
-const Press Presses[] = {{'F', KeyDown}, {'K', KeyDown}, {'Q', KeyDown}, {'F', KeyUp}};
+const Press Presses[] = {{'F', KeyDownLParam}, {'K', KeyDownLParam}, {'Q', KeyDownLParam}, {'F', KeyUpLParam}};
 const int PressKinds = sizeof Presses / sizeof Presses[0];
-
-std::string ModulePathIn(const std::string& folder) {
-    std::string path = folder + "/keybind.dll";
-    for (char& c : path)
-        if (c == '/') c = '\\';  // the simulated CreateFileA turns them back
-    return path;
-}
 
 TEST(HookThreads, ConcurrentCallsOnALoadedTable) {
     TempFolder folder;
     folder.Write("kbkey.xml", BindingFile);
-    sim::SetModuleFileName(ModulePathIn(folder.Path()));
-    KeyNameTable.clear();
-    BindingTable.clear();
+    sim::SetModuleFileName(WindowsPath(folder.PathOf("keybind.dll")));
     LoadBindings(nullptr);
     ASSERT_EQ(BindingTable.size(), 3u) << "the binding file was not loaded";
 
-    HWND dialog = sim::AddWindow("#32770");
-    HWND edit = sim::AddWindow("Edit", dialog);
-    sim::SetFocusWindow(edit);
-    sim::SetForegroundWindow(sim::AddWindow("Notepad"));
+    Arrange({"Edit", "#32770", "Notepad"});
     sim::SetKeyDown(VK_CONTROL);
     SharedHookHandle = reinterpret_cast<HHOOK>(0x5150);
 
@@ -84,20 +70,17 @@ TEST(HookThreads, ConcurrentCallsOnALoadedTable) {
     go = true;
     for (std::thread& w : workers) w.join();
 
-    // Per round of one thread: Ctrl+F gives Ctrl up, Right down, Right up; Ctrl+K gives Ctrl up,
-    // then Shift up, Shift down, End down, End up, Shift up, then Delete down and up.
+    // Per round of one thread: Ctrl+F gives Ctrl up, Right down, Right up, Ctrl down; Ctrl+K gives
+    // Ctrl up, then Shift up, Shift down, End down, End up, Shift up, then Delete down and up, then
+    // Ctrl down.
     std::map<std::string, int> counted;
-    for (const sim::KeyEvent& e : sim::KeyEvents()) ++counted[sim::Describe(e)];
+    for (const sim::KeyEvent& e : sim::KeyEvents()) ++counted[KeystrokeText(e)];
     const int n = threads * rounds;
     std::map<std::string, int> expected{
-        {"up 0x11", 2 * n},   {"down 0x27", n}, {"up 0x27", n},   {"up 0x10", 2 * n}, {"down 0x10", n},
-        {"down 0x23", n},     {"up 0x23", n},   {"down 0x2E", n}, {"up 0x2E", n}};
+        {"Ctrl up", 2 * n}, {"Ctrl down", 2 * n}, {"RIGHT down", n}, {"RIGHT up", n},  {"Shift up", 2 * n},
+        {"Shift down", n},  {"END down", n},      {"END up", n},     {"DELETE down", n}, {"DELETE up", n}};
     EXPECT_EQ(counted, expected);
     EXPECT_EQ(sim::NextHookCalls().size(), static_cast<size_t>(n * PressKinds));
-
-    BindingTable.clear();
-    KeyNameTable.clear();
-    SharedHookHandle = nullptr;
 }
 
 }  // namespace

@@ -250,13 +250,53 @@ TEST(KbkeyCheck, CommandsTheModuleIgnores) {
          "ignored, and \"command\" stays open, so what follows goes inside it\n",
          1},
         {"unknown-attribute", EditMode("    <command type=\"keyseq\" key=\"C-f\" trigger=\"C-f\">RIGHT</command>\n"),
-         "FILE:3:28: warning: the attribute \"key\" of \"command\" is ignored: a command reads \"type\" and "
-         "\"trigger\"\n",
+         "FILE:3:28: warning: the attribute \"key\" of \"command\" is ignored: a command reads \"type\", "
+         "\"trigger\" and \"replace\"\n",
          1},
         {"attribute-given-twice",
          EditMode("    <command type=\"keyseq\" trigger=\"C-b\" trigger=\"C-f\">RIGHT</command>\n"),
          "FILE:3:42: warning: \"trigger\" is given a second time in this tag: the module keeps this value and "
          "ignores the one at column 28\n",
+         1},
+    });
+}
+
+// "replace" takes exactly "yes" or "no"; anything else is read as no value at all, which the check
+// calls an error, saying what the module does instead. A replacing binding without keys turns a
+// key off, which is no mistake.
+TEST(KbkeyCheck, ReplaceValues) {
+    // The replace value starts at column 51 of a command line, and at column 29 of the mode's.
+    auto Replacing = [](const std::string& value, const std::string& keys, const std::string& trigger = "C-f") {
+        return "    <command type=\"keyseq\" trigger=\"" + trigger + "\" replace=\"" + value + "\">" + keys +
+               "</command>\n";
+    };
+    auto ModeReplacing = [](const std::string& value, const std::string& commands) {
+        return "<keybind>\n  <mode cls=\"Edit\" replace=\"" + value + "\">\n" + commands + "  </mode>\n</keybind>\n";
+    };
+    RunCases({
+        {"yes-and-no-are-clean", EditMode(Replacing("yes", "RIGHT") + Replacing("no", "LEFT", "C-b")),
+         "", 0},
+        {"mode-default-is-clean", ModeReplacing("yes", Command("C-f", "RIGHT") + Replacing("no", "LEFT", "C-b")),
+         "", 0},
+        {"replacing-empty-sequence-turns-a-key-off", EditMode(Replacing("yes", "")), "", 0},
+        {"empty-sequence-in-a-replacing-mode", ModeReplacing("yes", Command("C-f", "")), "", 0},
+        {"capitals-on-a-command", EditMode(Replacing("Yes", "RIGHT")),
+         "FILE:3:51: error: the replace value is \"Yes\", not \"yes\" or \"no\", so the module ignores it and "
+         "passes the trigger on to the program; it must be exactly \"yes\" or \"no\", in lower case and without "
+         "spaces\n",
+         1},
+        {"other-word-in-a-replacing-mode", ModeReplacing("yes", Replacing("true", "RIGHT")),
+         "FILE:3:51: error: the replace value is \"true\", not \"yes\" or \"no\", so the module ignores it and "
+         "takes its mode's replace=\"yes\"; it must be exactly \"yes\" or \"no\"\n",
+         1},
+        {"space-on-a-mode", ModeReplacing("no ", Command("C-f", "RIGHT")),
+         "FILE:2:29: error: the replace value is \"no \", not \"yes\" or \"no\", so the module ignores it: its "
+         "commands pass their triggers on unless they say replace=\"yes\"; it must be exactly \"yes\" or \"no\", in "
+         "lower case and without spaces\n",
+         1},
+        {"empty-value", EditMode(Replacing("", "RIGHT")),
+         "FILE:3:51: error: the replace value is \"\", not \"yes\" or \"no\", so the module ignores it and passes "
+         "the trigger on to the program; it must be exactly \"yes\" or \"no\"\n",
          1},
     });
 }
@@ -364,8 +404,8 @@ TEST(KbkeyCheck, FilterValues) {
          "so it accepts no window of class \"Notepad\"\n",
          1},
         {"unknown-attribute", "<keybind>\n  <mode class=\"Edit\">\n" + Command("C-f", "RIGHT") + "  </mode>\n</keybind>\n",
-         "FILE:2:9: warning: the attribute \"class\" of \"mode\" is ignored: a mode reads \"cls\", \"parentcls\" and "
-         "\"topcls\"\n",
+         "FILE:2:9: warning: the attribute \"class\" of \"mode\" is ignored: a mode reads \"cls\", \"parentcls\", "
+         "\"topcls\" and \"replace\"\n",
          1},
     });
 }

@@ -1,6 +1,6 @@
 // kbkey dump: the binding table that the module builds from a file, as text.
 #include "bindings/binding_table.h"
-#include "platform/win32.h"
+#include "tests/support/binding_rows.h"
 #include "tests/support/temp_files.h"
 #include "tests/tools/run_kbkey.h"
 #include "tools/kbkey/commands.h"
@@ -13,35 +13,15 @@
 
 namespace {
 
-struct Mode {
-    const char* cls;
-    const char* parentcls;
-    const char* topcls;
-    std::vector<std::pair<KeyCode, KeySequence>> commands;
-};
-
-BindingModeList Table(const std::vector<Mode>& modes) {
-    BindingModeList table;
-    for (const Mode& m : modes) {
-        WindowClasses filters;
-        lstrcpynA(filters.cls, m.cls, 256);
-        lstrcpynA(filters.parentcls, m.parentcls, 256);
-        lstrcpynA(filters.topcls, m.topcls, 256);
-        BindingMode& mode = AppendMode(table, filters);
-        for (const auto& c : m.commands) SetSequence(mode, c.first, c.second);
-    }
-    return table;
-}
-
 TEST(FormatBindingTable, OneLinePerModeAndPerBinding) {
     struct Case {
         const char* behaviour;
-        std::vector<Mode> modes;
+        std::vector<ModeRow> modes;
         const char* expected;
     };
     const Case cases[] = {
         {"empty-table-prints-nothing", {}, ""},
-        {"ctrl-f-to-right", {{"Edit", "", "", {{0x0246, {0x0027}}}}},
+        {"ctrl-f-to-right", {{"Edit", "", "", {{"C-f", "RIGHT"}}}},
          "mode 1 cls=\"Edit\" parentcls=\"\" topcls=\"\"\n"
          "  0x0246: 0x0027\n"},
         {"modes-numbered-from-one-in-table-order",
@@ -50,21 +30,27 @@ TEST(FormatBindingTable, OneLinePerModeAndPerBinding) {
          "mode 2 cls=\"A\" parentcls=\"Dialog\" topcls=\"Frame\"\n"
          "mode 3 cls=\"\" parentcls=\"\" topcls=\"\"\n"},
         {"bindings-by-ascending-trigger",
-         {{"", "", "", {{0x0F41, {0x0024}}, {0x0000, {0x0023}}, {0x0246, {0x0027}}}}},
+         {{"", "", "", {{"W-S-M-C-a", "HOME"}, {"", "END"}, {"C-f", "RIGHT"}}}},
          "mode 1 cls=\"\" parentcls=\"\" topcls=\"\"\n"
          "  0x0000: 0x0023\n"
          "  0x0246: 0x0027\n"
          "  0x0F41: 0x0024\n"},
-        {"empty-sequence-ends-at-the-colon", {{"Edit", "", "", {{0x0246, {}}}}},
+        {"empty-sequence-ends-at-the-colon", {{"Edit", "", "", {{"C-f", ""}}}},
          "mode 1 cls=\"Edit\" parentcls=\"\" topcls=\"\"\n"
          "  0x0246:\n"},
-        {"several-codes-upper-case-hex", {{"Edit", "", "", {{0x02BD, {0x0024, 0x0123, 0x08FF, 0x0000}}}}},
+        {"several-codes-upper-case-hex", {{"Edit", "", "", {{"C--", "HOME S-END W-S-M-C-a NOKEY"}}}},
          "mode 1 cls=\"Edit\" parentcls=\"\" topcls=\"\"\n"
-         "  0x02BD: 0x0024 0x0123 0x08FF 0x0000\n"},
+         "  0x02BD: 0x0024 0x0123 0x0F41 0x0000\n"},
+        {"replacing-binding-ends-with-replace",
+         {{"Edit", "", "", {{"C-f", "RIGHT", true}, {"C-b", "", true}, {"C-e", "END"}}}},
+         "mode 1 cls=\"Edit\" parentcls=\"\" topcls=\"\"\n"
+         "  0x0242: replace\n"
+         "  0x0245: 0x0023\n"
+         "  0x0246: 0x0027 replace\n"},
         {"filters-quoted", {{"a\"b", "c\\d", "\x95\x5C\t", {}}},
          "mode 1 cls=\"a\\\"b\" parentcls=\"c\\\\d\" topcls=\"\\x95\\\\\\x09\"\n"},
     };
-    for (const Case& c : cases) EXPECT_EQ(FormatBindingTable(Table(c.modes)), c.expected) << c.behaviour;
+    for (const Case& c : cases) EXPECT_EQ(FormatBindingTable(BuildBindingTable(c.modes)), c.expected) << c.behaviour;
 }
 
 const char EditCtrlF[] =
@@ -94,6 +80,16 @@ TEST(KbkeyDump, PrintsTheTableTheModuleBuilds) {
          "  0x024B: 0x0123 0x002E\n"
          "mode 2 cls=\"\" parentcls=\"\" topcls=\"Frame\"\n"
          "  0x0573:\n"},
+        {"replace-from-the-command-or-its-mode", {},
+         "<keybind>\n"
+         "  <mode cls=\"Edit\" replace=\"yes\">\n"
+         "    <command type=\"keyseq\" trigger=\"C-f\">RIGHT</command>\n"
+         "    <command type=\"keyseq\" trigger=\"C-b\" replace=\"no\">LEFT</command>\n"
+         "  </mode>\n"
+         "</keybind>\n",
+         "mode 1 cls=\"Edit\" parentcls=\"\" topcls=\"\"\n"
+         "  0x0242: 0x0025\n"
+         "  0x0246: 0x0027 replace\n"},
         {"without-keybind-prints-nothing", {}, "<config><mode cls=\"Edit\"></mode></config>", ""},
         {"keybind-without-modes-prints-nothing", {}, "<keybind></keybind>", ""},
         {"file-without-markup-prints-nothing", {}, "just words\n", ""},

@@ -25,6 +25,12 @@ TEST(KbkeyTree, PrintsOneLinePerElement) {
          "    \"mode\" @\"cls\"=\"Edit\" @\"parentcls\"=\"Dlg\"\n"
          "      \"command\" @\"trigger\"=\"C-f\" @\"type\"=\"keyseq\" #text=\"RIGHT\"\n"
          "    \"mode/\"\n"},
+        {"replace-is-an-attribute-like-any-other",
+         "<keybind><mode replace='yes'><command type='keyseq' trigger='C-f' replace='no'>RIGHT</command></mode></keybind>",
+         "\"\"\n"
+         "  \"keybind\"\n"
+         "    \"mode\" @\"replace\"=\"yes\"\n"
+         "      \"command\" @\"replace\"=\"no\" @\"trigger\"=\"C-f\" @\"type\"=\"keyseq\" #text=\"RIGHT\"\n"},
         {"quoting-of-backslash-quote-control-and-high-bytes", "<a v='\\\"'>x\t\x01\x7f\xa9\xff</a>",
          "\"\"\n  \"a\" @\"v\"=\"\\\\\\\"\" #text=\"x\\x09\\x01\\x7f\\xa9\\xff\"\n"},
         {"root-text-of-a-text-only-file", "just text\n", "\"\" #text=\"just text\\x0a\"\n"},

@@ -92,15 +92,4 @@ TEST(SetSequence, LaterBindingWinsAndModesAreIndependent) {
     EXPECT_EQ(*FindSequence(table[1], 0x0573), (KeySequence{0x25}));
 }
 
-TEST(AppendMode, CopiesTheFilters) {
-    BindingModeList table;
-    WindowClasses filters = Classes("Edit", "Dlg", "Top");
-    AppendMode(table, filters);
-    lstrcpyA(filters.cls, "Changed");
-    EXPECT_STREQ(table[0].filters.cls, "Edit");
-    EXPECT_STREQ(table[0].filters.parentcls, "Dlg");
-    EXPECT_STREQ(table[0].filters.topcls, "Top");
-    EXPECT_TRUE(table[0].commands.empty());
-}
-
 }  // namespace

@@ -1,6 +1,7 @@
 // Key specifications and key sequences: text in, KeyCode values out (US English layout).
 #include "bindings/key_code.h"
 
+#include "tests/support/key_names.h"
 #include "tests/support/test_support.h"
 
 #include <cstdio>
@@ -22,10 +23,7 @@ std::string Hex(const KeySequence& sequence) {
 
 class KeyNotation : public testing::Test {
 protected:
-    void SetUp() override {
-        KeyNameTable.clear();
-        FillKeyNameTable();
-    }
+    void SetUp() override { FillKeyNameTable(); }
 };
 
 struct SpecCase {
@@ -72,19 +70,41 @@ TEST_F(KeyNotation, KeySpecifications) {
         EXPECT_EQ(Hex(ParseKeySpec(c.keySpec)), Hex(c.expected)) << c.behaviour;
 }
 
-TEST_F(KeyNotation, EveryListedNameParsesToItsCode) {
-    ASSERT_EQ(KeyNameTable.size(), 49u);
-    for (const KeyName& k : KeyNameList) {
-        EXPECT_EQ(Hex(ParseKeySpec(k.name)), Hex(k.code)) << k.name;
+// The table holds the 49 names and nothing else, each with the code that Windows publishes for its
+// key, and a key specification of the name, alone or after a prefix, gives that code.
+TEST_F(KeyNotation, EveryNameHasItsPublishedCode) {
+    EXPECT_EQ(KeyNameCount, 49);
+    EXPECT_EQ(KeyNameTable.size(), 49u);
+    for (const PublishedKey& k : PublishedKeys) {
+        const auto entry = KeyNameTable.find(k.name);
+        ASSERT_NE(entry, KeyNameTable.end()) << k.name << " (" << k.constant << ") is not in the table";
+        EXPECT_EQ(Hex(entry->second), Hex(k.code)) << k.name << " is " << k.constant;
+        EXPECT_EQ(Hex(ParseKeySpec(k.name)), Hex(k.code)) << k.name << " is " << k.constant;
         EXPECT_EQ(Hex(ParseKeySpec(("C-" + std::string(k.name)).c_str())), Hex(0x0200 | k.code)) << k.name;
     }
 }
 
-TEST_F(KeyNotation, FillingTwiceKeepsExactlyTheList) {
-    KeyNameTable["BS"] = 0x99;
-    FillKeyNameTable();
-    EXPECT_EQ(KeyNameTable.size(), 49u);
-    EXPECT_EQ(KeyNameTable["BS"], 0x08);
+// Filling sets each listed name, overwriting what the table held under it, whether the table was
+// empty or already full, and leaves exactly the list.
+TEST(FillKeyNameTable, OverwritesWhatTheTableHeld) {
+    struct Case {
+        const char* behaviour;
+        bool filledBefore;
+        const char* name;
+        int code;  // its key's published code
+    };
+    const Case cases[] = {
+        {"empty-table-with-one-stray-value", false, "HOME", 0x24},
+        {"second-fill-of-a-full-table", true, "BS", 0x08},
+    };
+    for (const Case& c : cases) {
+        KeyNameTable.clear();
+        if (c.filledBefore) FillKeyNameTable();
+        KeyNameTable[c.name] = 0x99;
+        FillKeyNameTable();
+        EXPECT_EQ(KeyNameTable.size(), 49u) << c.behaviour;
+        EXPECT_EQ(Hex(KeyNameTable.at(c.name)), Hex(c.code)) << c.behaviour;
+    }
 }
 
 struct SequenceCase {

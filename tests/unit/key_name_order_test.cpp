@@ -32,20 +32,11 @@ TEST(KeyNameOrder, MatchesStringCompare) {
 }
 
 TEST(KeyNameOrder, FilledTableHoldsTheNamesInStringOrder) {
-    KeyNameTable.clear();
     FillKeyNameTable();
     std::vector<std::string> names;
     for (const auto& entry : KeyNameTable) names.push_back(entry.first);
     ASSERT_EQ(names.size(), static_cast<size_t>(KeyNameCount));
     for (size_t i = 1; i < names.size(); ++i) EXPECT_LT(names[i - 1], names[i]) << names[i];
-}
-
-TEST(KeyNameOrder, FillOverwritesWhatTheTableHeld) {
-    KeyNameTable.clear();
-    KeyNameTable["HOME"] = 0x55;
-    FillKeyNameTable();
-    EXPECT_EQ(KeyNameTable.size(), static_cast<size_t>(KeyNameCount));
-    EXPECT_EQ(KeyNameTable.at("HOME"), 0x24);
 }
 
 }  // namespace

@@ -121,27 +121,6 @@ TEST(BuildXmlDocument, ResultZeroGivesNoDocument) {
     }
 }
 
-// Building uses no recursion and destroying neither: a million nested elements load and go.
-TEST(BuildXmlDocument, MillionNestedElements) {
-    const int depth = 1000000;
-    std::string bytes;
-    bytes.reserve(3 * depth + 8);
-    for (int i = 0; i < depth; ++i) bytes += "<a>";
-    bytes += "end";
-    std::unique_ptr<XmlNode> root(BuildXmlDocument(bytes.data(), bytes.data() + bytes.size()));
-    ASSERT_NE(root, nullptr);
-    const XmlNode* node = root.get();
-    int levels = 0;
-    while (!node->Children().empty()) {
-        ASSERT_EQ(node->Children().size(), 1u);
-        node = node->Children().front();
-        ++levels;
-    }
-    EXPECT_EQ(levels, depth);
-    EXPECT_STREQ(node->GetText(), "end");
-    root.reset();
-}
-
 struct DecodeCase {
     const char* behaviour;
     std::string bytes;

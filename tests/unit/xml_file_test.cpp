@@ -98,27 +98,77 @@ TEST(LoadXmlFile, FileIsFreeAgainAndTheTreeOwnsItsBytes) {
     EXPECT_EQ(TreeText(*root), "<> |   <a> @x=1 #text");
 }
 
-TEST(LoadXmlFile, MillionNestedElements) {
+// The same file on each code page: on 932 a lead byte takes the byte after it along, so the
+// reference behind 0x81 stays as it is; on 1252 every byte stands alone. A run checks the rows of
+// the code pages it can use (natively all; under Wine the one the locale gives).
+TEST(LoadXmlFile, CodePageDecidesWhatALeadByteTakesAlong) {
+    struct Case {
+        const char* behaviour;
+        unsigned codePage;
+        const char* tree;
+    };
+    const Case cases[] = {
+        {"double-byte-code-page-decodes-by-pairs", 932, "<> |   <a> @v=\\x81&amp; #\\x82\\xa0<"},
+        {"single-byte-code-page-decodes-after-high-bytes", 1252, "<> |   <a> @v=\\x81& #\\x82\\xa0<"},
+    };
+    TempFile file("<a v='\x81&amp;'>\x82\xA0&lt;</a>");
+    int checked = 0;
+    for (const Case& c : cases) {
+        if (!UseCodePage(c.codePage)) continue;
+        EXPECT_EQ(Load(file.Path()), c.tree) << c.behaviour;
+        ++checked;
+    }
+    if (checked == 0) GTEST_SKIP() << "runs on the ANSI code page 932 or 1252";
+}
+
+// Building, loading and destroying use no recursion: a chain of a million nested elements, made
+// by hand, built from bytes or loaded from a file, is there whole and goes again without
+// exhausting the stack or leaving an element behind (the sanitizer build checks the latter).
+TEST(MillionNestedElements, AreBuiltWalkedAndDestroyed) {
+    const int depth = 1000000;
     std::string bytes;
-    for (int i = 0; i < 1000000; ++i) bytes += "<a>";
-    TempFile file(bytes);
-    std::unique_ptr<XmlNode> root(LoadXmlFile(file.c_str()));
-    ASSERT_NE(root.get(), nullptr);
-    int levels = 0;
-    for (const XmlNode* node = root.get(); !node->Children().empty(); node = node->Children().front()) ++levels;
-    EXPECT_EQ(levels, 1000000);
-}
-
-TEST(LoadXmlFile, DoubleByteCodePageDecodesByPairs) {
-    REQUIRE_CODE_PAGE(932);
-    TempFile file("<a v='\x81&amp;'>\x82\xA0&lt;</a>");
-    EXPECT_EQ(Load(file.Path()), "<> |   <a> @v=\\x81&amp; #\\x82\\xa0<");
-}
-
-TEST(LoadXmlFile, SingleByteCodePageDecodesAfterHighBytes) {
-    REQUIRE_CODE_PAGE(1252);
-    TempFile file("<a v='\x81&amp;'>\x82\xA0&lt;</a>");
-    EXPECT_EQ(Load(file.Path()), "<> |   <a> @v=\\x81& #\\x82\\xa0<");
+    bytes.reserve(9 * depth + 8);
+    for (int i = 0; i < depth; ++i) bytes += "<a d='x'>";
+    bytes += "end";
+    const TempFile file(bytes);
+    struct Case {
+        const char* behaviour;
+        std::unique_ptr<XmlNode> (*make)(const std::string& bytes, const TempFile& file);
+    };
+    const Case cases[] = {
+        {"made-with-add-child",
+         [](const std::string&, const TempFile&) {
+             auto root = std::make_unique<XmlNode>();
+             XmlNode* node = root.get();
+             for (int i = 0; i < depth; ++i) {
+                 node = node->AddChild("a");
+                 node->SetAttribute("d", "x");
+             }
+             node->SetText("end", static_cast<unsigned>(-1));
+             return root;
+         }},
+        {"built-from-bytes",
+         [](const std::string& b, const TempFile&) {
+             return std::unique_ptr<XmlNode>(BuildXmlDocument(b.data(), b.data() + b.size()));
+         }},
+        {"loaded-from-a-file",
+         [](const std::string&, const TempFile& f) { return std::unique_ptr<XmlNode>(LoadXmlFile(f.c_str())); }},
+    };
+    for (const Case& c : cases) {
+        std::unique_ptr<XmlNode> root = c.make(bytes, file);
+        ASSERT_NE(root, nullptr) << c.behaviour;
+        const XmlNode* node = root.get();
+        int levels = 0;
+        while (!node->Children().empty()) {
+            ASSERT_EQ(node->Children().size(), 1u) << c.behaviour << " at depth " << levels;
+            node = node->Children().front();
+            ++levels;
+            ASSERT_EQ(node->GetAttribute("d"), "x") << c.behaviour << " at depth " << levels;
+        }
+        EXPECT_EQ(levels, depth) << c.behaviour;
+        EXPECT_STREQ(node->GetText(), "end") << c.behaviour;
+        root.reset();
+    }
 }
 
 }  // namespace

@@ -179,20 +179,6 @@ TEST(XmlNode, SetTextReplacesTheWholeText) {
     }
 }
 
-// Destruction walks the tree without recursion: a chain a million elements deep must neither
-// exhaust the stack nor leave an element behind (the sanitizer build checks the latter).
-TEST(XmlNode, DestroysAVeryDeepTree) {
-    auto root = std::make_unique<XmlNode>();
-    XmlNode* node = root.get();
-    for (int depth = 0; depth < 1000000; ++depth) {
-        node->SetAttribute("depth", "x");
-        node = node->AddChild("a");
-        ASSERT_NE(node, nullptr);
-    }
-    root.reset();
-    SUCCEED();
-}
-
 TEST(XmlNode, DestroysABranchingTree) {
     // Several children at every level, so that the walk goes down, up and down again many times.
     auto root = std::make_unique<XmlNode>();

@@ -16,8 +16,9 @@
 
 namespace {
 
-const char* const ModeAttributes[] = {"cls", "parentcls", "topcls"};
-const char* const CommandAttributes[] = {"type", "trigger"};
+const char* const FilterAttributes[] = {"cls", "parentcls", "topcls"};
+const char* const ModeAttributes[] = {"cls", "parentcls", "topcls", "replace"};
+const char* const CommandAttributes[] = {"type", "trigger", "replace"};
 const size_t FilterLimit = 255;
 
 template <size_t N>
@@ -87,7 +88,7 @@ struct Walk {
     }
 
     void CheckFilters(const XmlNode* modeElement) {
-        for (const char* name : ModeAttributes) {
+        for (const char* name : FilterAttributes) {
             if (!Has(modeElement, name)) continue;
             const DecodedText value = Value(modeElement, name);
             const size_t at = ValueOffset(modeElement, name);
@@ -105,6 +106,25 @@ struct Walk {
             findings.Warning(SkipText(modeElement), "text inside \"mode\" is ignored: keys go inside its \"command\" elements");
     }
 
+    // A "replace" that is neither "yes" nor "no" counts as absent. Returns whether the element's
+    // commands replace their triggers: its own valid value, or else fallback (the mode's, for a
+    // command).
+    bool CheckReplace(const XmlNode* node, bool isMode, bool fallback) {
+        if (!Has(node, "replace")) return fallback;
+        const DecodedText value = Value(node, "replace");
+        const ReplaceValue replace = ReadReplace(value.text.c_str());
+        if (replace != ReplaceValue::Absent) return replace == ReplaceValue::Yes;
+        const std::string what = isMode ? ": its commands pass their triggers on unless they say replace=\"yes\""
+                                 : fallback ? " and takes its mode's replace=\"yes\""
+                                            : " and passes the trigger on to the program";
+        const std::string lowered = Lower(Trimmed(value.text));
+        findings.Error(ValueOffset(node, "replace"),
+                       "the replace value is " + Quote(value.text) + ", not \"yes\" or \"no\", so the module ignores it" +
+                           what + "; it must be exactly \"yes\" or \"no\"" +
+                           (lowered == "yes" || lowered == "no" ? ", in lower case and without spaces" : ""));
+        return fallback;
+    }
+
     size_t SkipText(const XmlNode* node) const {
         const ScannedElement& element = document.At(node);
         const char* text = document.begin + element.text;
@@ -112,9 +132,10 @@ struct Walk {
     }
 
     // One command of a mode that the module reads; notes it in checked when the module binds it.
-    void CheckCommand(const XmlNode* command, CheckedMode& checked) {
-        CheckAttributes(command, "command", "a command reads \"type\" and \"trigger\"",
+    void CheckCommand(const XmlNode* command, CheckedMode& checked, bool modeReplaces) {
+        CheckAttributes(command, "command", "a command reads \"type\", \"trigger\" and \"replace\"",
                         [](const std::string& n) { return OneOf(n, CommandAttributes); });
+        const bool replaces = CheckReplace(command, false, modeReplaces);
         const size_t tag = TagOf(command);
         if (!Has(command, "type")) {
             findings.Error(tag, "this command has no \"type\", so the module ignores it: add type=\"keyseq\"");
@@ -151,7 +172,8 @@ struct Walk {
             CheckKeySpec(keys.text.substr(start, i - start), KeyRole::SequenceKey, keys.At(start), findings);
             ++tokens;
         }
-        if (tokens == 0 && (code & 0xFF) != 0)
+        // A replacing binding without keys is how a key is turned off in a mode's windows.
+        if (tokens == 0 && (code & 0xFF) != 0 && !replaces)
             findings.Warning(tag, Quote(trigger.text) + " is bound to no keys: pressing it only releases its modifiers");
 
         // Codes whose virtual key is 0 are reported above; they cannot be told apart as triggers.
@@ -173,11 +195,12 @@ struct Walk {
         for (XmlChildCursor cursor = keybind->GetChildren("mode"); !cursor.AtEnd();) {
             const XmlNode* modeElement = cursor.Next();
             modes.push_back(CheckedMode{TagOf(modeElement), {}});
-            CheckAttributes(modeElement, "mode", "a mode reads \"cls\", \"parentcls\" and \"topcls\"",
+            CheckAttributes(modeElement, "mode", "a mode reads \"cls\", \"parentcls\", \"topcls\" and \"replace\"",
                             [](const std::string& n) { return OneOf(n, ModeAttributes); });
             CheckFilters(modeElement);
+            const bool modeReplaces = CheckReplace(modeElement, true, false);
             for (XmlChildCursor commands = modeElement->GetChildren("command"); !commands.AtEnd();)
-                CheckCommand(commands.Next(), modes.back());
+                CheckCommand(commands.Next(), modes.back(), modeReplaces);
         }
         return modes;
     }

@@ -108,7 +108,7 @@ TriggerGraph GraphOf(const BindingMode& mode) {
     size_t i = 0;
     for (const auto& command : mode.commands) {
         if ((command.first & 0xFF) == 0) continue;
-        for (int code : command.second) {
+        for (int code : command.second.sequence) {
             auto it = index.find(static_cast<KeyCode>(code & 0xFFFF));
             if (it != index.end()) g.next[i].push_back(it->second);
         }

@@ -24,5 +24,6 @@ extern const char UsageText[];
 int UsageError(const std::string& message);
 
 // The table as kbkey dump prints it: "mode N" and the three quoted filters, then one line per
-// binding, "  0xTTTT:" and a space and "0xCCCC" for each code of the sequence.
+// binding, "  0xTTTT:" and a space and "0xCCCC" for each code of the sequence, and " replace" at
+// the end of a binding that replaces its trigger.
 std::string FormatBindingTable(const BindingModeList& table);

@@ -26,7 +26,8 @@ std::string FormatBindingTable(const BindingModeList& table) {
         out += '\n';
         for (const auto& command : mode.commands) {
             out += "  " + HexCode(command.first) + ":";
-            for (int code : command.second) out += " " + HexCode(static_cast<unsigned>(code));
+            for (int code : command.second.sequence) out += " " + HexCode(static_cast<unsigned>(code));
+            if (command.second.replace) out += " replace";
             out += '\n';
         }
     }

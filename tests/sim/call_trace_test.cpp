@@ -1,0 +1,212 @@
+// The Win32 calls that the module makes, in order: at attach, on a key press, and when the host
+// sets and frees the hook. Each row arranges a fresh process, starts the call log, acts, and
+// compares the log with the trace it expects.
+#include "hook/hook_proc.h"
+#include "module/module.h"
+
+#include "bindings/binding_table.h"
+#include "platform/sim_win32.h"
+#include "tests/support/binding_rows.h"
+#include "tests/support/sim_vocabulary.h"
+#include "tests/support/temp_files.h"
+#include "tests/support/test_support.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+HINSTANCE const Instance = reinterpret_cast<HINSTANCE>(0x10000000);
+HHOOK const Handle = reinterpret_cast<HHOOK>(0x5150);
+
+const char EditCtrlF[] =
+    "<keybind><mode cls=\"Edit\"><command type=\"keyseq\" trigger=\"C-f\">RIGHT</command></mode></keybind>";
+
+// The calls that read the context of a key press in the usual desktop (an Edit control in a
+// dialog, a frame in the foreground): the focus window's class, then its parent's, asking for the
+// focus window again, then the foreground window's.
+const std::vector<std::string> ContextInEdit = {
+    "GetFocus()", "GetClassNameA(\"Edit\", 256)",
+    "GetFocus()", "GetParent(\"Edit\")", "GetClassNameA(\"Dialog\", 256)",
+    "GetForegroundWindow()", "GetClassNameA(\"Frame\", 256)",
+};
+
+// The live modifiers of a key press in the order the hook reads them from the thread's key state.
+const std::vector<std::string> LiveModifiers = {
+    "GetKeyState(VK_SHIFT)", "GetKeyState(VK_CONTROL)", "GetKeyState(VK_MENU)", "GetKeyState(VK_LWIN)"};
+
+std::vector<std::string> Join(std::initializer_list<std::vector<std::string>> parts) {
+    std::vector<std::string> all;
+    for (const auto& part : parts) all.insert(all.end(), part.begin(), part.end());
+    return all;
+}
+
+// A process with this table, the usual desktop and these keys held, whose hook handle is Handle.
+void PrepareKeyPress(const std::vector<ModeRow>& modes, const std::vector<int>& held) {
+    BindingTable = BuildBindingTable(modes);
+    Arrange(InEdit);
+    SharedHookHandle = Handle;
+    for (int vk : held) sim::SetKeyDown(vk);
+}
+
+TEST(CallTrace, AttachAndKeyPress) {
+    TempFolder withFile;
+    withFile.Write("kbkey.xml", EditCtrlF);
+    const std::string bindingFile = WindowsPath(withFile.PathOf("kbkey.xml"));
+    TempFolder withoutFile;
+    const std::string missingFile = WindowsPath(withoutFile.PathOf("kbkey.xml"));
+    const std::string longModulePath = "C:\\" + std::string(300, 'd') + "\\keybind.dll";
+
+    const ModeRow editCtrlF{"Edit", "", "", {{"C-f", "RIGHT"}}};
+    struct Case {
+        const char* behaviour;
+        std::function<void()> arrange;  // not logged
+        std::function<void()> act;      // logged
+        std::vector<std::string> calls;
+    };
+    const Case cases[] = {
+        // Attach: thread notifications off first, then the module's own path from its own
+        // instance handle, the one debug line, and the binding file mapped, read and released.
+        {"attach-reads-the-binding-file-beside-the-module",
+         [&] { sim::SetModuleFileName(WindowsPath(withFile.PathOf("keybind.dll"))); },
+         [] { DllMain(Instance, DLL_PROCESS_ATTACH, nullptr); },
+         {"DisableThreadLibraryCalls(0x10000000)", "GetModuleFileNameA(0x10000000, 260)",
+          "OutputDebugStringA(\"" + bindingFile + "\")", "CreateFileA(\"" + bindingFile + "\")", "GetFileSize(file)",
+          "CreateFileMappingA(file)", "MapViewOfFile(mapping)", "UnmapViewOfFile(view)", "CloseHandle(mapping)",
+          "CloseHandle(file)"}},
+        {"attach-without-a-binding-file-stops-at-the-open",
+         [&] { sim::SetModuleFileName(WindowsPath(withoutFile.PathOf("keybind.dll"))); },
+         [] { DllMain(Instance, DLL_PROCESS_ATTACH, nullptr); },
+         {"DisableThreadLibraryCalls(0x10000000)", "GetModuleFileNameA(0x10000000, 260)",
+          "OutputDebugStringA(\"" + missingFile + "\")", "CreateFileA(\"" + missingFile + "\")"}},
+        {"attach-with-a-module-path-that-does-not-fit-opens-nothing",
+         [&] { sim::SetModuleFileName(longModulePath); }, [] { DllMain(Instance, DLL_PROCESS_ATTACH, nullptr); },
+         {"DisableThreadLibraryCalls(0x10000000)", "GetModuleFileNameA(0x10000000, 260)",
+          "OutputDebugStringA(\"" + longModulePath.substr(0, MAX_PATH - 1) + "\")"}},
+        {"other-notifications-call-nothing", [] {},
+         [] {
+             for (DWORD reason : {DWORD(DLL_THREAD_ATTACH), DWORD(DLL_THREAD_DETACH), DWORD(DLL_PROCESS_DETACH)})
+                 DllMain(Instance, reason, nullptr);
+         },
+         {}},
+
+        // Key presses: the context, the live modifiers, and on a hit the sides of the trigger's
+        // modifiers (each side from the thread's key state, and whether the user still holds it
+        // from the input stream), all before the first keystroke.
+        {"bound-key-reads-everything-before-it-sends", [&] { PrepareKeyPress({editCtrlF}, {VK_LCONTROL}); },
+         [] { Keybind_HookProc(HC_ACTION, 'F', KeyDownLParam); },
+         Join({ContextInEdit, LiveModifiers,
+               {"GetKeyState(VK_LCONTROL)", "GetAsyncKeyState(VK_LCONTROL)", "GetKeyState(VK_RCONTROL)",
+                "keybd_event(VK_LCONTROL, KEYEVENTF_KEYUP)", "keybd_event(0x27, 0)",
+                "keybd_event(0x27, KEYEVENTF_KEYUP)", "keybd_event(VK_LCONTROL, 0)",
+                "CallNextHookEx(0x5150, 0, 0x46)"}})},
+        {"right-side-is-asked-whether-still-held", [&] { PrepareKeyPress({editCtrlF}, {VK_RCONTROL}); },
+         [] { Keybind_HookProc(HC_ACTION, 'F', KeyDownLParam); },
+         Join({ContextInEdit, LiveModifiers,
+               {"GetKeyState(VK_LCONTROL)", "GetKeyState(VK_RCONTROL)", "GetAsyncKeyState(VK_RCONTROL)",
+                "keybd_event(VK_RCONTROL, KEYEVENTF_EXTENDEDKEY | KEYEVENTF_KEYUP)", "keybd_event(0x27, 0)",
+                "keybd_event(0x27, KEYEVENTF_KEYUP)", "keybd_event(VK_RCONTROL, KEYEVENTF_EXTENDEDKEY)",
+                "CallNextHookEx(0x5150, 0, 0x46)"}})},
+        {"neither-side-down-asks-for-the-generic-code", [&] { PrepareKeyPress({editCtrlF}, {VK_CONTROL}); },
+         [] { Keybind_HookProc(HC_ACTION, 'F', KeyDownLParam); },
+         Join({ContextInEdit, LiveModifiers,
+               {"GetKeyState(VK_LCONTROL)", "GetKeyState(VK_RCONTROL)", "GetAsyncKeyState(VK_CONTROL)",
+                "keybd_event(VK_CONTROL, KEYEVENTF_KEYUP)", "keybd_event(0x27, 0)",
+                "keybd_event(0x27, KEYEVENTF_KEYUP)", "keybd_event(VK_CONTROL, 0)",
+                "CallNextHookEx(0x5150, 0, 0x46)"}})},
+        {"alt-trigger-is-masked-around-its-release-and-return",
+         [&] { PrepareKeyPress({{"Edit", "", "", {{"M-f", "RIGHT"}}}}, {VK_LMENU}); },
+         [] { Keybind_HookProc(HC_ACTION, 'F', KeyDownLParam); },
+         Join({ContextInEdit, LiveModifiers,
+               {"GetKeyState(VK_LMENU)", "GetAsyncKeyState(VK_LMENU)", "GetKeyState(VK_RMENU)",
+                "keybd_event(0xE8, 0)", "keybd_event(0xE8, KEYEVENTF_KEYUP)", "keybd_event(VK_LMENU, KEYEVENTF_KEYUP)",
+                "keybd_event(0x27, 0)", "keybd_event(0x27, KEYEVENTF_KEYUP)", "keybd_event(VK_LMENU, 0)",
+                "keybd_event(0xE8, 0)", "keybd_event(0xE8, KEYEVENTF_KEYUP)", "CallNextHookEx(0x5150, 0, 0x46)"}})},
+        {"replacing-binding-never-calls-the-next-hook",
+         [&] { PrepareKeyPress({{"Edit", "", "", {{"C-f", "", true}}}}, {VK_LCONTROL}); },
+         [] { Keybind_HookProc(HC_ACTION, 'F', KeyDownLParam); },
+         Join({ContextInEdit, LiveModifiers,
+               {"GetKeyState(VK_LCONTROL)", "GetAsyncKeyState(VK_LCONTROL)", "GetKeyState(VK_RCONTROL)",
+                "keybd_event(VK_LCONTROL, KEYEVENTF_KEYUP)", "keybd_event(VK_LCONTROL, 0)"}})},
+        {"unbound-key-reads-the-modifiers-and-passes-on", [&] { PrepareKeyPress({editCtrlF}, {VK_LCONTROL}); },
+         [] { Keybind_HookProc(HC_ACTION, 'Q', KeyDownLParam); },
+         Join({ContextInEdit, LiveModifiers, {"CallNextHookEx(0x5150, 0, 0x51)"}})},
+        {"no-accepting-mode-reads-no-key-state",
+         [&] { PrepareKeyPress({{"Button", "", "", {{"C-f", "RIGHT"}}}}, {VK_LCONTROL}); },
+         [] { Keybind_HookProc(HC_ACTION, 'F', KeyDownLParam); },
+         Join({ContextInEdit, {"CallNextHookEx(0x5150, 0, 0x46)"}})},
+        {"empty-table-reads-no-key-state", [&] { PrepareKeyPress({}, {VK_LCONTROL}); },
+         [] { Keybind_HookProc(HC_ACTION, 'F', KeyDownLParam); },
+         Join({ContextInEdit, {"CallNextHookEx(0x5150, 0, 0x46)"}})},
+        {"no-focus-window-asks-about-null",
+         [&] {
+             PrepareKeyPress({editCtrlF}, {VK_LCONTROL});
+             sim::SetFocusWindow(nullptr);
+         },
+         [] { Keybind_HookProc(HC_ACTION, 'F', KeyDownLParam); },
+         {"GetFocus()", "GetClassNameA(null, 256)", "GetFocus()", "GetParent(null)", "GetClassNameA(null, 256)",
+          "GetForegroundWindow()", "GetClassNameA(\"Frame\", 256)", "CallNextHookEx(0x5150, 0, 0x46)"}},
+        {"key-up-only-passes-on", [&] { PrepareKeyPress({editCtrlF}, {VK_LCONTROL}); },
+         [] { Keybind_HookProc(HC_ACTION, 'F', KeyUpLParam); }, {"CallNextHookEx(0x5150, 0, 0x46)"}},
+        {"noremove-only-passes-on", [&] { PrepareKeyPress({editCtrlF}, {VK_LCONTROL}); },
+         [] { Keybind_HookProc(HC_NOREMOVE, 'F', KeyDownLParam); }, {"CallNextHookEx(0x5150, 3, 0x46)"}},
+        {"mask-key-only-passes-on", [&] { PrepareKeyPress({editCtrlF}, {VK_LCONTROL}); },
+         [] { Keybind_HookProc(HC_ACTION, 0xE8, KeyDownLParam); }, {"CallNextHookEx(0x5150, 0, 0xE8)"}},
+
+        // In the host, the owner of the foreground window is asked first.
+        {"host-asks-whose-foreground-window-it-is",
+         [&] {
+             PrepareKeyPress({editCtrlF}, {VK_LCONTROL});
+             HookInstalledHere = true;
+         },
+         [] { Keybind_HookProc(HC_ACTION, 'Q', KeyDownLParam); },
+         Join({{"GetForegroundWindow()", "GetWindowThreadProcessId(\"Frame\")", "GetCurrentProcessId()"},
+               ContextInEdit, LiveModifiers, {"CallNextHookEx(0x5150, 0, 0x51)"}})},
+        {"host-passes-on-a-key-of-another-process",
+         [&] {
+             PrepareKeyPress({editCtrlF}, {VK_LCONTROL});
+             HookInstalledHere = true;
+             sim::SetForegroundWindow(sim::AddWindow("Other", nullptr, 200));
+         },
+         [] { Keybind_HookProc(HC_ACTION, 'F', KeyDownLParam); },
+         {"GetForegroundWindow()", "GetWindowThreadProcessId(\"Other\")", "GetCurrentProcessId()",
+          "CallNextHookEx(0x5150, 0, 0x46)"}},
+
+        // The host's two exports.
+        {"set-hook-installs-for-all-threads-with-the-module-instance", [] { ModuleInstance = Instance; },
+         [] { Keybind_SetHook(); }, {"SetWindowsHookExA(WH_KEYBOARD, 0x10000000, 0)"}},
+        {"free-hook-removes-the-stored-handle", [] { Keybind_SetHook(); }, [] { Keybind_FreeHook(); },
+         {"UnhookWindowsHookEx(0x1000)"}},
+    };
+    for (const Case& c : cases) {
+        StartFreshProcess();
+        c.arrange();
+        sim::StartCallLog();
+        c.act();
+        EXPECT_CALLS(sim::Calls(), c.calls) << c.behaviour;
+    }
+}
+
+// DllMain records the instance only once the bindings are loaded: while the attach makes its
+// calls, ModuleInstance is still what it was before.
+HINSTANCE instanceAtEachCall[32];
+int calls;
+
+TEST(CallTrace, AttachStoresTheInstanceAfterLoading) {
+    TempFolder folder;
+    folder.Write("kbkey.xml", EditCtrlF);
+    sim::SetModuleFileName(WindowsPath(folder.PathOf("keybind.dll")));
+    calls = 0;
+    sim::StartCallLog();
+    sim::WatchCalls([] {
+        if (calls < 32) instanceAtEachCall[calls++] = ModuleInstance;
+    });
+    DllMain(Instance, DLL_PROCESS_ATTACH, nullptr);
+    ASSERT_EQ(calls, 10) << "the attach's calls (CallTrace.AttachAndKeyPress)";
+    for (int i = 0; i < calls; ++i) EXPECT_EQ(instanceAtEachCall[i], nullptr) << sim::Calls()[i];
+    EXPECT_EQ(ModuleInstance, Instance);
+    EXPECT_EQ(BindingTable.size(), 1u);
+}
+
+}  // namespace

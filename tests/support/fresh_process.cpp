@@ -1,0 +1,24 @@
+#include "tests/support/test_support.h"
+
+#include "bindings/binding_table.h"
+#include "bindings/key_code.h"
+#include "hook/hook_proc.h"
+#include "module/module.h"
+
+void ResetModuleGlobals() {
+    BindingTable.clear();
+    KeyNameTable.clear();
+    ModuleInstance = nullptr;
+    SharedHookHandle = nullptr;
+    HookInstalledHere = false;
+}
+
+namespace {
+
+class FreshProcess : public testing::EmptyTestEventListener {
+    void OnTestStart(const testing::TestInfo&) override { StartFreshProcess(); }
+};
+
+}  // namespace
+
+void StartEveryTestInAFreshProcess() { testing::UnitTest::GetInstance()->listeners().Append(new FreshProcess); }

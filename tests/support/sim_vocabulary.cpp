@@ -1,0 +1,40 @@
+#include "tests/support/sim_vocabulary.h"
+
+#include "tests/support/key_names.h"
+#include "tests/support/side_by_side.h"
+
+void Arrange(const Desktop& desktop) {
+    HWND parent = desktop.parent ? sim::AddWindow(desktop.parent) : nullptr;
+    HWND focus = desktop.focus ? sim::AddWindow(desktop.focus, parent) : nullptr;
+    HWND foreground = desktop.foreground ? sim::AddWindow(desktop.foreground) : nullptr;
+    sim::SetFocusWindow(focus);
+    sim::SetForegroundWindow(foreground);
+}
+
+std::string WindowsPath(std::string path) {
+    for (char& c : path)
+        if (c == '/') c = '\\';
+    return path;
+}
+
+std::string KeystrokeText(const sim::KeyEvent& event) {
+    std::string out = KeyName(event.vk) + ((event.flags & KEYEVENTF_KEYUP) ? " up" : " down");
+    if (event.flags & KEYEVENTF_EXTENDEDKEY) out += " (extended)";
+    const DWORD otherFlags = event.flags & ~DWORD(KEYEVENTF_KEYUP | KEYEVENTF_EXTENDEDKEY);
+    if (event.scan != 0) out += " (scan " + std::to_string(event.scan) + ")";
+    if (otherFlags != 0) out += " (flags " + std::to_string(otherFlags) + ")";
+    if (event.extra != 0) out += " (extra " + std::to_string(event.extra) + ")";
+    return out;
+}
+
+testing::AssertionResult SameKeystrokes(const char*, const char*, const std::vector<sim::KeyEvent>& actual,
+                                        const std::string& expected) {
+    std::vector<std::string> lines;
+    for (const sim::KeyEvent& event : actual) lines.push_back(KeystrokeText(event));
+    return SameLines("the keystrokes", SplitAt(expected, ", "), lines);
+}
+
+testing::AssertionResult SameCalls(const char*, const char*, const std::vector<std::string>& actual,
+                                   const std::vector<std::string>& expected) {
+    return SameLines("the calls", expected, actual);
+}
