@@ -49,6 +49,8 @@ e2e_ok && tray window && WINDOW=$TRAY_OUT
 e2e_focus A
 e2e_press A C-f "sel=1,1 text=hello"
 # Explorer, started again, broadcasts TaskbarCreated to an empty notification area.
+e2e_ok && { tray forget-icon || e2e_fail "the icon could not be taken out: $TRAY_OUT"; }
+e2e_ok && { ! tray icon || e2e_fail "the icon is still there after it was taken out"; }
 kbhostw_post "kbhostw: icon added: \"keybind: remapping ($(binding_file))\"" taskbar-created
 e2e_ok && { tray icon || e2e_fail "no icon after TaskbarCreated: $TRAY_OUT"; }
 kbhostw_command exit "kbhostw: stopped"

@@ -6,6 +6,8 @@
 //                              start-with-windows exit) to the tray window
 //   test_tray balloon-click    posts the icon's notification that the user clicked its balloon
 //   test_tray taskbar-created  posts TaskbarCreated, which Explorer broadcasts when it starts again
+//   test_tray forget-icon      takes the tray window's icon out of the notification area, as an
+//                              Explorer that ends and starts again loses it
 //   test_tray window           prints the tray window's handle (0x...)
 //   test_tray icon [HANDLE]    prints "icon" or "no icon": whether the notification area holds
 //                              the icon of the tray window (or of the window HANDLE); exit 0 or 1
@@ -45,7 +47,8 @@ const NamedCommand Commands[] = {
 
 int Usage() {
     std::fprintf(stderr,
-                 "usage: test_tray command NAME | balloon-click | taskbar-created | window | icon [HANDLE] |\n"
+                 "usage: test_tray command NAME | balloon-click | taskbar-created | forget-icon | window |\n"
+                 "       icon [HANDLE] |\n"
                  "       text CLASS [TITLE] | ok CLASS [TITLE]\n");
     return 2;
 }
@@ -98,14 +101,15 @@ HWND FindTopLevel(int argc, char** argv) {
     return window;
 }
 
-// Whether the notification area holds the icon: changing nothing about it succeeds only then.
-bool IconThere(HWND owner) {
+// NIM_MODIFY changing nothing succeeds only while the notification area holds the icon; NIM_DELETE
+// takes it out.
+bool NotifyAbout(HWND owner, DWORD message) {
     NOTIFYICONDATAA data;
     std::memset(&data, 0, sizeof data);
     data.cbSize = NOTIFYICONDATAA_V2_SIZE;
     data.hWnd = owner;
     data.uID = KBHOSTW_ICON_ID;
-    return Shell_NotifyIconA(NIM_MODIFY, &data) != FALSE;
+    return Shell_NotifyIconA(message, &data) != FALSE;
 }
 
 }  // namespace
@@ -123,6 +127,13 @@ int main(int argc, char** argv) {
         return Post(TrayWindow(), KBHOSTW_CALLBACK_MESSAGE, KBHOSTW_ICON_ID, NIN_BALLOONUSERCLICK);
     if (verb == "taskbar-created" && argc == 2)
         return Post(TrayWindow(), RegisterWindowMessageA("TaskbarCreated"), 0, 0);
+    if (verb == "forget-icon" && argc == 2) {
+        HWND window = TrayWindow();
+        if (window == nullptr) return 1;
+        if (NotifyAbout(window, NIM_DELETE)) return 0;
+        std::fprintf(stderr, "test_tray: the notification area holds no icon of that window\n");
+        return 1;
+    }
     if (verb == "window" && argc == 2) {
         HWND window = TrayWindow();
         if (window == nullptr) return 1;
@@ -133,7 +144,7 @@ int main(int argc, char** argv) {
         HWND window = argc == 3 ? reinterpret_cast<HWND>(static_cast<ULONG_PTR>(std::strtoul(argv[2], nullptr, 16)))
                                 : TrayWindow();
         if (window == nullptr) return 1;
-        const bool there = IconThere(window);
+        const bool there = NotifyAbout(window, NIM_MODIFY);
         std::printf("%s\n", there ? "icon" : "no icon");
         return there ? 0 : 1;
     }
