@@ -107,7 +107,8 @@ void OnStartTag(void* user, const char* name, int nameLength, XmlNode* element) 
     s.inTag = true;
     s.tagName = name;
     s.attributesFrom = name + nameLength;
-    s.tagEnd = FindByte(name, s.document->end, '>');  // where the scanner found the end of this tag
+    // Where the scanner found the end of this tag.
+    s.tagEnd = ScanToClass<XmlTagEnd>(name, s.document->end, s.document->end);
     if (element != nullptr)
         s.document->elements[element].tag = s.Offset(name - 1);
     else if (DocumentClosed(s))
