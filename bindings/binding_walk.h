@@ -15,16 +15,17 @@
 
 // The names that the walk reads: its elements, their attributes, and the one type of command
 // that binds a key.
-inline constexpr char KeybindElement[] = "keybind";
-inline constexpr char ModeElement[] = "mode";
-inline constexpr char CommandElement[] = "command";
-inline constexpr char ClsAttribute[] = "cls";
-inline constexpr char ParentclsAttribute[] = "parentcls";
-inline constexpr char TopclsAttribute[] = "topcls";
-inline constexpr char ReplaceAttribute[] = "replace";
-inline constexpr char TypeAttribute[] = "type";
-inline constexpr char TriggerAttribute[] = "trigger";
-inline constexpr char KeySequenceType[] = "keyseq";
+inline constexpr const char* KeybindElement = "keybind";
+inline constexpr const char* ModeElement = "mode";
+inline constexpr const char* CommandElement = "command";
+inline constexpr const char* ClsAttribute = "cls";
+inline constexpr const char* ParentclsAttribute = "parentcls";
+inline constexpr const char* TopclsAttribute = "topcls";
+inline constexpr const char* ReplaceAttribute = "replace";
+inline constexpr const char* TypeAttribute = "type";
+inline constexpr const char* TriggerAttribute = "trigger";
+inline constexpr const char* KeySequenceType = "keyseq";
+inline constexpr size_t KeySequenceTypeLength = std::char_traits<char>::length(KeySequenceType);
 
 // The elements that the walk reads, by depth: the document root, its first "keybind" child, each
 // "mode" directly inside that, each "command" directly inside a mode.
@@ -94,8 +95,8 @@ void WalkBindingDocument(const XmlNode* root, BindingModeList& table, Watch& wat
             const XmlNode* command = commands.Next();
             if constexpr (Watch::watching) watch.Element(command, BindingPart::Command, keybind);
             const std::string type = command->GetAttribute(TypeAttribute);
-            if (type.size() != sizeof KeySequenceType - 1 ||
-                std::memcmp(type.data(), KeySequenceType, sizeof KeySequenceType - 1) != 0) {
+            if (type.size() != KeySequenceTypeLength ||
+                std::memcmp(type.data(), KeySequenceType, KeySequenceTypeLength) != 0) {
                 if constexpr (Watch::watching) watch.SkippedCommand(command);
                 continue;
             }

@@ -21,17 +21,14 @@ const KeyCode KeyCtrl = 0x0200;
 const KeyCode KeyAlt = 0x0400;
 const KeyCode KeyWin = 0x0800;
 
-// The modifier prefixes of the key notation: the letter written before a hyphen, the modifier's
-// bit, and its name. In the order C- Ctrl, M- Alt, S- Shift, W- Windows.
+// The modifier prefixes of the key notation: the letter written before a hyphen, and the
+// modifier's bit. In the order C- Ctrl, M- Alt, S- Shift, W- Windows.
 struct KeyPrefix {
     char letter;
     KeyCode bit;
-    const char* modifier;
 };
 const int KeyPrefixCount = 4;
-inline constexpr KeyPrefix KeyPrefixes[KeyPrefixCount] = {
-    {'C', KeyCtrl, "Ctrl"}, {'M', KeyAlt, "Alt"}, {'S', KeyShift, "Shift"}, {'W', KeyWin, "Windows"},
-};
+inline constexpr KeyPrefix KeyPrefixes[KeyPrefixCount] = {{'C', KeyCtrl}, {'M', KeyAlt}, {'S', KeyShift}, {'W', KeyWin}};
 
 // One entry of the constant key-name list.
 struct KeyName {

@@ -12,7 +12,7 @@
 #include <string_view>
 
 // What separates the tokens of a key sequence.
-inline constexpr char KeySeparator[] = " ";
+inline constexpr const char* KeySeparator = " ";
 
 // The bit of a prefix letter, or 0 for a byte that is none.
 inline KeyCode PrefixBit(char c) {

@@ -40,12 +40,17 @@ std::string Upper(std::string s) {
 
 bool IsKeyName(const std::string& name) { return KeyNameTable.find(name) != KeyNameTable.end(); }
 
+// A modifier's name, as the messages say it.
+const char* ModifierName(KeyCode bit) {
+    return bit == KeyCtrl ? "Ctrl" : bit == KeyAlt ? "Alt" : bit == KeyShift ? "Shift" : "Windows";
+}
+
 // The modifiers of VkKeyScanA's shift state (1 Shift, 2 Ctrl, 4 Alt: a KeyCode's bits 8-10) in
 // words, and as prefixes.
 std::string ModifierWordsOf(unsigned state) {
     std::string words;
     for (const KeyPrefix& p : KeyPrefixes)
-        if ((p.bit >> 8) & state) words += (words.empty() ? "" : "+") + std::string(p.modifier);
+        if ((p.bit >> 8) & state) words += (words.empty() ? "" : "+") + std::string(ModifierName(p.bit));
     return words;
 }
 
@@ -60,7 +65,7 @@ std::string PrefixesOf(unsigned state) {
 std::string PrefixHint() {
     std::string list;
     for (const KeyPrefix& p : KeyPrefixes)
-        list += (list.empty() ? "" : ", ") + std::string(1, p.letter) + "- " + p.modifier;
+        list += (list.empty() ? "" : ", ") + std::string(1, p.letter) + "- " + ModifierName(p.bit);
     return "modifiers are written as prefixes: " + list + ", as in " + Quote(PrefixesOf(KeyCtrl >> 8) + "x");
 }
 
