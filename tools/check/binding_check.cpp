@@ -45,7 +45,8 @@ BindingCheck CheckBindingDocument(const char* begin, const char* end) {
 BindingCheck CheckBindingFile(const char* path) {
     FillKeyNameTable();
     BindingCheck check;
-    switch (MapXmlFile(path, [&check](const char* begin, const char* end) { check = CheckBindingDocument(begin, end); })) {
+    const auto checkBytes = [&check](const char* begin, const char* end) { check = CheckBindingDocument(begin, end); };
+    switch (MapXmlFile(path, checkBytes)) {
     case XmlFileStatus::Mapped: return check;
     case XmlFileStatus::CannotOpen: return NotRead("the file cannot be opened: " + OpenFailureText(path), NoOffset, nullptr);
     case XmlFileStatus::Empty: return NotRead("the file is empty, so the module binds no keys", NoOffset, nullptr);
