@@ -1,6 +1,7 @@
 // The key notation: modifier prefixes C-, M-, S-, W- before one character or one of 49 key names.
 #include "bindings/key_code.h"
 
+#include "bindings/key_spec_reading.h"
 #include "platform/win32.h"
 
 #include <cstring>
@@ -37,50 +38,12 @@ void FillKeyNameTable() {
 
 namespace {
 
-KeyCode PrefixBit(char c) {
-    switch (c) {
-    case 'C': return KeyCtrl;
-    case 'M': return KeyAlt;
-    case 'S': return KeyShift;
-    case 'W': return KeyWin;
-    }
-    return 0;
-}
-
-// The KeyCode of the key specification of length bytes at keySpec (no NUL inside).
-KeyCode ParseKeySpecRange(const char* keySpec, size_t length) {
-    unsigned code = 0;
-    const char* p = keySpec;
-    const char* end = keySpec + length;
-    while (end - p >= 2 && PrefixBit(p[0]) != 0 && p[1] == '-') {
-        code |= PrefixBit(p[0]);
-        p += 2;
-    }
-    const size_t rest = static_cast<size_t>(end - p);
-    if (rest == 1) {
-        // The key of the character, with the Windows bit kept and VkKeyScanA's Shift, Ctrl and
-        // Alt flags dropped: -1 (no key types it) becomes 0x08FF.
-        code |= static_cast<unsigned>(static_cast<unsigned short>(VkKeyScanA(p[0]))) & 0x08FF;
-    } else {
-        KeyNameMap::const_iterator it = KeyNameTable.find(std::string_view(p, rest));
-        if (it != KeyNameTable.end()) code |= static_cast<unsigned>(it->second) & 0xFF;
-    }
-    return static_cast<KeyCode>(code);
-}
-
 // SplitTokens with the test for a delimiter byte given as isDelimiter.
 template <class IsDelimiter>
 std::vector<std::string>& SplitTokensAt(const std::string& text, IsDelimiter isDelimiter,
                                         std::vector<std::string>& tokens) {
-    const char* p = text.data();
-    const char* const end = p + text.size();
-    while (p < end) {
-        while (p < end && isDelimiter(*p)) ++p;
-        if (p == end) break;
-        const char* first = p;
-        while (p < end && !isDelimiter(*p)) ++p;
-        tokens.emplace_back(first, static_cast<size_t>(p - first));
-    }
+    ForEachToken(text.data(), text.data() + text.size(), isDelimiter,
+                 [&tokens](const char* first, size_t length) { tokens.emplace_back(first, length); });
     return tokens;
 }
 
@@ -88,7 +51,7 @@ std::vector<std::string>& SplitTokensAt(const std::string& text, IsDelimiter isD
 
 KeyCode ParseKeySpec(const char* keySpec) {
     if (keySpec == nullptr) return 0;
-    return ParseKeySpecRange(keySpec, std::strlen(keySpec));
+    return ParseKeySpecRange<false>(keySpec, std::strlen(keySpec), nullptr);
 }
 
 std::vector<std::string>& SplitTokens(const std::string& text, const std::string& delimiters,
@@ -116,10 +79,10 @@ KeySequence ParseKeySequence(const char* text) {
     const size_t most = (length + 1) / 2;
     std::vector<std::string> tokens;
     tokens.reserve(most < 16 ? most : 16);
-    SplitTokens(std::string(text, length), " ", tokens);
+    SplitTokens(std::string(text, length), KeySeparator, tokens);
     KeySequence sequence;
     sequence.reserve(tokens.size());
     for (const std::string& token : tokens)
-        sequence.push_back(ParseKeySpecRange(token.data(), token.size()));
+        sequence.push_back(ParseKeySpecRange<false>(token.data(), token.size(), nullptr));
     return sequence;
 }

@@ -21,6 +21,15 @@ const KeyCode KeyCtrl = 0x0200;
 const KeyCode KeyAlt = 0x0400;
 const KeyCode KeyWin = 0x0800;
 
+// The modifier prefixes of the key notation: the letter written before a hyphen, and the
+// modifier's bit. In the order C- Ctrl, M- Alt, S- Shift, W- Windows.
+struct KeyPrefix {
+    char letter;
+    KeyCode bit;
+};
+const int KeyPrefixCount = 4;
+inline constexpr KeyPrefix KeyPrefixes[KeyPrefixCount] = {{'C', KeyCtrl}, {'M', KeyAlt}, {'S', KeyShift}, {'W', KeyWin}};
+
 // One entry of the constant key-name list.
 struct KeyName {
     const char* name;

@@ -6,7 +6,8 @@ target_include_directories(kbsim PUBLIC ${PROJECT_SOURCE_DIR})
 find_package(Threads REQUIRED)
 target_link_libraries(kbsim PUBLIC Threads::Threads)
 
-# Everything the module is made of, as a static library that tests, tools and benchmarks link.
-add_library(kbcore STATIC ${KB_PORTABLE_SOURCES} ${KB_MODULE_SOURCES})
+# Everything the module is made of, and what bindings/ and xml/ tell tools about their reading, as
+# a static library that tests, tools and benchmarks link.
+add_library(kbcore STATIC ${KB_PORTABLE_SOURCES} ${KB_TOOL_FACING_SOURCES} ${KB_MODULE_SOURCES})
 target_include_directories(kbcore PUBLIC ${PROJECT_SOURCE_DIR})
 target_link_libraries(kbcore PUBLIC kbsim)

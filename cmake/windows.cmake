@@ -6,7 +6,7 @@ add_definitions(-DWIN32_LEAN_AND_MEAN -DNOMINMAX -D_WIN32_WINNT=0x0501)
 # Programs of ours that run under Wine carry their runtime inside them.
 set(CMAKE_EXE_LINKER_FLAGS "${CMAKE_EXE_LINKER_FLAGS} -static -static-libgcc -static-libstdc++")
 
-add_library(kbcore STATIC ${KB_PORTABLE_SOURCES} ${KB_MODULE_SOURCES})
+add_library(kbcore STATIC ${KB_PORTABLE_SOURCES} ${KB_TOOL_FACING_SOURCES} ${KB_MODULE_SOURCES})
 target_include_directories(kbcore PUBLIC ${PROJECT_SOURCE_DIR})
 target_link_libraries(kbcore PUBLIC user32 kernel32)
 

@@ -48,15 +48,6 @@ void CheckTable(const BindingModeList& table) {
     }
 }
 
-bool SameTables(const BindingModeList& a, const BindingModeList& b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        if (std::memcmp(&a[i].filters, &b[i].filters, sizeof a[i].filters) != 0) return false;
-        if (a[i].commands != b[i].commands) return false;
-    }
-    return true;
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {

@@ -1,11 +1,15 @@
-// What the fuzz targets share: the first input byte as a control byte, and a check that stops
-// the run with a message when a property of the code under test does not hold.
+// What the fuzz targets share: the first input byte as a control byte, a check that stops the run
+// with a message when a property of the code under test does not hold, and the comparison of two
+// binding tables.
 #pragma once
+
+#include "bindings/binding_table.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 // Fails the run: libFuzzer records the input that got here as a crash.
 #define FUZZ_CHECK(condition)                                                                \
@@ -31,3 +35,13 @@ inline FuzzInput SplitControlByte(const uint8_t* data, size_t size) {
 }
 
 inline unsigned CodePageOf(unsigned control) { return (control & 1) ? 932u : 1252u; }
+
+// True when the two tables have the same modes, filters and bindings, in the same order.
+inline bool SameTables(const BindingModeList& a, const BindingModeList& b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        if (std::memcmp(&a[i].filters, &b[i].filters, sizeof a[i].filters) != 0) return false;
+        if (a[i].commands != b[i].commands) return false;
+    }
+    return true;
+}

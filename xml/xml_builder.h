@@ -14,6 +14,12 @@ struct XmlBuilder {
     std::deque<XmlNode*> stack;
 };
 
+// The element that the builder's next event goes to: the innermost open one, or null once the
+// stack is empty (every event is then ignored).
+inline XmlNode* CurrentElement(const XmlBuilder& builder) {
+    return builder.stack.empty() ? nullptr : builder.stack.back();
+}
+
 void BuildStartTag(void* builder, const char* name, int nameLength);
 void BuildAttribute(void* builder, const char* name, int nameLength, const char* value, int valueLength);
 void BuildEndTag(void* builder, const char* name, int nameLength);

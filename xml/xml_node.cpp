@@ -9,12 +9,6 @@ namespace {
 
 const char EmptyString[] = "";
 
-// The length of a name as a NUL-terminated string would have it: up to its first NUL.
-size_t NameLength(const char* name, size_t length) {
-    const void* nul = std::memchr(name, '\0', length);
-    return nul ? static_cast<size_t>(static_cast<const char*>(nul) - name) : length;
-}
-
 }  // namespace
 
 // Blocks of the arena: the first of 4 KB, each next one twice as large, up to 64 KB.
@@ -112,14 +106,14 @@ XmlNode* XmlNode::AppendChild(const char* name, size_t nameLength) {
 XmlNode* XmlNode::AddChild(const char* name) { return AppendChild(name, std::strlen(name)); }
 
 XmlNode* XmlNode::AddChild(const char* name, size_t nameLength) {
-    return AppendChild(name, NameLength(name, nameLength));
+    return AppendChild(name, XmlNameLength(name, nameLength));
 }
 
 void XmlNode::SetAttribute(const char* name, const char* value) { attributes_[name] = value; }
 
 void XmlNode::SetAttribute(const char* name, size_t nameLength, std::string&& value) {
     // The name is looked up as a view and copied only into the entry that a new name needs.
-    const std::string_view key(name, NameLength(name, nameLength));
+    const std::string_view key(name, XmlNameLength(name, nameLength));
     auto it = attributes_.lower_bound(key);
     if (it != attributes_.end() && !attributes_.key_comp()(key, it->first))
         it->second = std::move(value);

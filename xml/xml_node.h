@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <map>
 #include <string>
 #include <string_view>
@@ -86,6 +87,12 @@ typedef std::map<std::string, std::string, XmlNameLess,
                  XmlArenaAllocator<std::pair<const std::string, std::string>>>
     XmlAttributeMap;
 
+// The length of a name as a NUL-terminated string would have it: up to its first NUL.
+inline size_t XmlNameLength(const char* name, size_t length) {
+    const void* nul = std::memchr(name, '\0', length);
+    return nul ? static_cast<size_t>(static_cast<const char*>(nul) - name) : length;
+}
+
 // One element. It owns its children (destroyed with it, without recursion, so a deep tree cannot
 // exhaust the stack) and its attributes; it does not know its parent. The root has an empty name.
 // An element made by its constructor owns the arena from which its descendants and all their
@@ -118,6 +125,13 @@ public:
     XmlChildCursor GetChildren(const char* name) const;
     std::string GetAttribute(const char* name) const;
     const char* GetAttributeCStr(const char* name) const;
+    // For tools that watch a build: whether the element has the attribute, and the name of the
+    // one that SetAttribute(name, nameLength, ...) sets, as the element keeps it (null if none).
+    bool HasAttribute(const char* name) const { return attributes_.find(std::string_view(name)) != attributes_.end(); }
+    const std::string* FindAttributeName(const char* name, size_t nameLength) const {
+        auto it = attributes_.find(std::string_view(name, XmlNameLength(name, nameLength)));
+        return it == attributes_.end() ? nullptr : &it->first;
+    }
 
     // For tools that print a tree: the children in document order, the attributes in map order.
     const std::vector<XmlNode*>& Children() const { return children_; }

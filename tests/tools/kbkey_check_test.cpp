@@ -2,7 +2,7 @@
 // line and column where the mistake starts.
 #include "tests/support/temp_files.h"
 #include "tests/tools/run_kbkey.h"
-#include "tools/kbkey/binding_check.h"
+#include "tools/check/binding_check.h"
 
 #include <gtest/gtest.h>
 
@@ -472,6 +472,34 @@ TEST(KbkeyCheck, MarkupThatChangesWhatIsRead) {
          "FILE:3:5: warning: \"C-f\" is bound to no keys: pressing it only releases its modifiers\n"
          "FILE:3:42: warning: the module skips CDATA sections up to their first \">\": nothing in this one is read\n",
          1},
+    });
+}
+
+// The module reads a file that ends with elements still open as if it closed them there; an
+// editor or another XML reader refuses it.
+TEST(KbkeyCheck, ElementsLeftOpenAtTheEnd) {
+    const std::string modeLines = "<keybind>\n  <mode cls=\"Edit\">\n" + Command("C-f", "RIGHT");
+    const std::string leftOpen = ": the module reads it all the same, but an editor or another XML reader would not\n";
+    RunCases({
+        {"keybind-never-closed", modeLines + "  </mode>\n",
+         "FILE:1:1: warning: the file ends with \"keybind\" still open (no \"</keybind>\" closes it)" + leftOpen, 1},
+        {"each-open-element-is-named", modeLines,
+         "FILE:1:1: warning: the file ends with \"keybind\" still open (no \"</keybind>\" closes it)" + leftOpen +
+             "FILE:2:3: warning: the file ends with \"mode\" still open (no \"</mode>\" closes it)" + leftOpen,
+         1},
+        {"file-ends-in-the-keys", "<keybind><mode><command type=\"keyseq\" trigger=\"C-f\">RIGHT",
+         "FILE:1:1: warning: the file ends with \"keybind\" still open (no \"</keybind>\" closes it)" + leftOpen +
+             "FILE:1:10: warning: the file ends with \"mode\" still open (no \"</mode>\" closes it)" + leftOpen +
+             "FILE:1:16: warning: the file ends with \"command\" still open (no \"</command>\" closes it)" + leftOpen,
+         1},
+        {"other-top-level-element-left-open", EditMode(Command("C-f", "RIGHT")) + "<notes>\n",
+         "FILE:6:1: warning: the file ends with \"notes\" still open (no \"</notes>\" closes it)" + leftOpen, 1},
+        {"misspelt-end-tag-is-said-once", modeLines + "  </mode>\n</keybnd>\n",
+         "FILE:5:1: error: the end tag \"</keybnd>\" does not match the open element \"keybind\" (line 1): it is "
+         "ignored, and \"keybind\" stays open, so what follows goes inside it\n",
+         1},
+        {"closing-itself-leaves-nothing-open", "<keybind>\n  <mode cls=\"Edit\" />\n</keybind>\n",
+         "FILE:2:3: warning: this mode binds no keys\n", 1},
     });
 }
 

@@ -1,7 +1,7 @@
 // The host core that kbhost and kbhostw share (host.h).
 #include "tools/kbhost/host.h"
 
-#include "tools/kbkey/binding_check.h"
+#include "tools/check/binding_check.h"
 
 const HostFlavour Flavour32 = {"kbhost", "keybind.dll", "Local\\keybind.kbhost.running", "Local\\keybind.kbhost.stop"};
 const HostFlavour Flavour64 = {"kbhost64", "keybind64.dll", "Local\\keybind.kbhost64.running",

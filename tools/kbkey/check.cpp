@@ -3,7 +3,7 @@
 // Exit status: 0 nothing to report, 1 something reported, 2 FILE not read at all.
 #include "tools/kbkey/commands.h"
 
-#include "tools/kbkey/binding_check.h"
+#include "tools/check/binding_check.h"
 
 #include <cstdio>
 

@@ -15,10 +15,6 @@ int RunSpy(int argc, char** argv);  // Windows only
 // (the simulated layer); false when it cannot.
 bool SelectCodePage(unsigned codePage);
 
-// The bytes as a quoted string: "\\" for a backslash, "\"" for a quotation mark, \xHH (lower-case
-// hex) for every byte below 0x20 or from 0x7F up.
-std::string Quote(const std::string& bytes);
-
 // The usage lines, and a usage error: "kbkey: MESSAGE" and the usage lines on standard error; returns 2.
 extern const char UsageText[];
 int UsageError(const std::string& message);

@@ -2,6 +2,8 @@
 // call it without the command-line frame.
 #include "tools/kbkey/commands.h"
 
+#include "tools/check/quote.h"
+
 #include <cstdio>
 #include <string>
 

@@ -7,6 +7,7 @@
 #include "tools/kbkey/commands.h"
 
 #include "platform/win32.h"
+#include "tools/check/quote.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -5,6 +5,8 @@
 // text only when it is not empty.
 #include "tools/kbkey/commands.h"
 
+#include "tools/check/quote.h"
+
 #include "xml/xml_file.h"
 #include "xml/xml_node.h"
 

@@ -1,5 +1,5 @@
 // Why a file cannot be opened, natively: the C library's words for what open() and stat() say.
-#include "tools/kbkey/check_parts.h"
+#include "tools/check/open_failure.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -1,10 +1,11 @@
-// The check of one key specification: the prefixes and the key part as ParseKeySpec reads them,
-// and what a user most likely meant where it names no key.
-#include "tools/kbkey/check_parts.h"
+// The check of one key specification: its parts as ReadKeySpec gives them, and what a user most
+// likely meant where it names no key.
+#include "tools/check/key_check.h"
 
 #include "bindings/key_code.h"
+#include "bindings/key_spec_parts.h"
 #include "platform/win32.h"
-#include "tools/kbkey/commands.h"
+#include "tools/check/quote.h"
 
 #include <cstdio>
 
@@ -30,18 +31,6 @@ const KeyAlias KeyAliases[] = {
 // Names of the modifiers themselves, which are written as prefixes instead.
 const char* const ModifierWords[] = {"CTRL", "CONTROL", "CTL", "ALT", "META", "SHIFT", "WIN", "WINDOWS", "SUPER", "CMD"};
 
-const char PrefixHint[] = "modifiers are written as prefixes: C- Ctrl, M- Alt, S- Shift, W- Windows, as in \"C-x\"";
-
-bool IsPrefixLetter(char c) { return c == 'C' || c == 'M' || c == 'S' || c == 'W'; }
-
-KeyCode PrefixBit(char c) {
-    switch (c) {
-    case 'C': return KeyCtrl;
-    case 'M': return KeyAlt;
-    case 'S': return KeyShift;
-    default: return KeyWin;
-    }
-}
 
 std::string Upper(std::string s) {
     for (char& c : s)
@@ -51,21 +40,33 @@ std::string Upper(std::string s) {
 
 bool IsKeyName(const std::string& name) { return KeyNameTable.find(name) != KeyNameTable.end(); }
 
-// The modifiers of VkKeyScanA's shift state (1 Shift, 2 Ctrl, 4 Alt) in words, and as prefixes.
+// A modifier's name, as the messages say it.
+const char* ModifierName(KeyCode bit) {
+    return bit == KeyCtrl ? "Ctrl" : bit == KeyAlt ? "Alt" : bit == KeyShift ? "Shift" : "Windows";
+}
+
+// The modifiers of VkKeyScanA's shift state (1 Shift, 2 Ctrl, 4 Alt: a KeyCode's bits 8-10) in
+// words, and as prefixes.
 std::string ModifierWordsOf(unsigned state) {
     std::string words;
-    if (state & 2) words += "Ctrl";
-    if (state & 4) words += words.empty() ? "Alt" : "+Alt";
-    if (state & 1) words += words.empty() ? "Shift" : "+Shift";
+    for (const KeyPrefix& p : KeyPrefixes)
+        if ((p.bit >> 8) & state) words += (words.empty() ? "" : "+") + std::string(ModifierName(p.bit));
     return words;
 }
 
 std::string PrefixesOf(unsigned state) {
     std::string prefixes;
-    if (state & 2) prefixes += "C-";
-    if (state & 4) prefixes += "M-";
-    if (state & 1) prefixes += "S-";
+    for (const KeyPrefix& p : KeyPrefixes)
+        if ((p.bit >> 8) & state) prefixes += std::string(1, p.letter) + "-";
     return prefixes;
+}
+
+// "modifiers are written as prefixes: C- Ctrl, M- Alt, S- Shift, W- Windows, as in "C-x"".
+std::string PrefixHint() {
+    std::string list;
+    for (const KeyPrefix& p : KeyPrefixes)
+        list += (list.empty() ? "" : ", ") + std::string(1, p.letter) + "- " + ModifierName(p.bit);
+    return "modifiers are written as prefixes: " + list + ", as in " + Quote(PrefixesOf(KeyCtrl >> 8) + "x");
 }
 
 const char* LineBreakOrTab(const std::string& s) {
@@ -84,27 +85,23 @@ std::string UnknownNameHint(const std::string& keySpec, const std::string& keyPa
     if (IsKeyName(upper)) return "key names are upper-case: " + Quote(upper);
     for (const KeyAlias& a : KeyAliases)
         if (upper == a.alias) return std::string("did you mean ") + Quote(a.name) + "?";
-    // Lower-case prefixes: "c-x" is one key part, no prefix at all.
-    std::string raised = keySpec;
-    bool lowered = false;
-    for (size_t p = 0; p + 1 < raised.size() && raised[p + 1] == '-'; p += 2) {
-        const char letter = Upper(std::string(1, raised[p]))[0];
-        if (!IsPrefixLetter(letter)) break;
-        lowered = lowered || letter != raised[p];
-        raised[p] = letter;
-    }
-    if (lowered && (ParseKeySpec(raised.c_str()) & 0xFF) != 0) return "modifier prefixes are upper-case: " + Quote(raised);
+    // Lower-case prefixes: "c-x" is one key part, no prefix at all. The prefixes that the
+    // specification would have in upper case, with the key part as written, may name a key.
+    const std::string upperSpec = Upper(keySpec);
+    const size_t prefixesEnd = ReadKeySpec(upperSpec.data(), upperSpec.size()).keyPart;
+    const std::string raised = upperSpec.substr(0, prefixesEnd) + keySpec.substr(prefixesEnd);
+    if (raised != keySpec && (ReadKeySpec(raised.data(), raised.size()).code & 0xFF) != 0)
+        return "modifier prefixes are upper-case: " + Quote(raised);
     for (const char* word : ModifierWords) {
         if (upper == word || upper.rfind(std::string(word) + "+", 0) == 0 || upper.rfind(std::string(word) + "-", 0) == 0)
-            return PrefixHint;
+            return PrefixHint();
     }
     if (keyPart.size() == 2 && IsDBCSLeadByte(static_cast<BYTE>(keyPart[0])))
         return "a double-byte character names no key";
     return "";
 }
 
-}  // namespace
-
+// The name of a virtual key among the key names, or its code in hex.
 std::string VirtualKeyName(int vk) {
     for (const KeyName& k : KeyNameList)
         if (k.code == vk) return k.name;
@@ -113,18 +110,15 @@ std::string VirtualKeyName(int vk) {
     return hex;
 }
 
+}  // namespace
+
 void CheckKeySpec(const std::string& keySpec, KeyRole role, size_t offset, Findings& findings) {
     const bool trigger = role == KeyRole::Trigger;
-    // The prefixes as ParseKeySpec takes them: an upper-case letter with a hyphen right after it.
-    size_t p = 0;
-    KeyCode prefixes = 0;
-    while (p + 1 < keySpec.size() && IsPrefixLetter(keySpec[p]) && keySpec[p + 1] == '-') {
-        prefixes |= PrefixBit(keySpec[p]);
-        p += 2;
-    }
-    const std::string keyPart = keySpec.substr(p);
+    const KeySpecParts parts = ReadKeySpec(keySpec.data(), keySpec.size());
+    const KeyCode prefixes = parts.prefixes;
+    const std::string keyPart = keySpec.substr(parts.keyPart);
 
-    if (keyPart.empty()) {
+    if (parts.kind == KeyPartKind::None) {
         if (trigger)
             findings.Error(offset, Quote(keySpec) + " has no key after its prefixes: no key press matches it");
         else
@@ -132,23 +126,26 @@ void CheckKeySpec(const std::string& keySpec, KeyRole role, size_t offset, Findi
         return;
     }
 
-    if (keyPart.size() == 1) {
+    if (parts.kind == KeyPartKind::Character) {
         const char c = keyPart[0];
         if (const char* what = LineBreakOrTab(keyPart)) {
-            const int vk = ParseKeySpec(keySpec.c_str()) & 0xFF;
-            findings.Error(offset, std::string(what) + " standing alone is read as a key (" + VirtualKeyName(vk) +
+            findings.Error(offset, std::string(what) + " standing alone is read as a key (" +
+                                       VirtualKeyName(parts.code & 0xFF) +
                                        "): only spaces separate keys, so keep a command's keys on one line between its tags");
             return;
         }
-        const SHORT scan = VkKeyScanA(c);
+        const SHORT scan = parts.keyScan;
         if (scan == -1) {
             findings.Error(offset, "no key of this keyboard layout types " + Quote(keyPart) +
                                        (trigger ? ", so no key press matches this trigger"
-                                                : ": the module would press virtual key 0xFF with the Windows key"));
+                                                : ": the module would press virtual key " +
+                                                      VirtualKeyName(parts.code & 0xFF) +
+                                                      ((parts.code & KeyWin) != 0 ? " with the Windows key" : "")));
             return;
         }
+        // The Shift, Ctrl and Alt that the character is typed with (1, 2, 4), less those the code has.
         const unsigned state = (static_cast<unsigned>(scan) >> 8) & 0x07;
-        const unsigned missing = state & ~(static_cast<unsigned>(prefixes) >> 8);
+        const unsigned missing = state & ~(static_cast<unsigned>(parts.code) >> 8);
         if (missing == 0) return;
         const bool capital = c >= 'A' && c <= 'Z' && missing == 1;
         if (capital) {
@@ -168,7 +165,7 @@ void CheckKeySpec(const std::string& keySpec, KeyRole role, size_t offset, Findi
         return;
     }
 
-    if (IsKeyName(keyPart)) return;
+    if (parts.kind == KeyPartKind::Name) return;
     if (const char* what = LineBreakOrTab(keyPart)) {
         findings.Error(offset, Quote(keySpec) + " holds " + what + ", and only spaces separate keys: it names no key; keep a "
                                               "command's keys on one line between its tags");

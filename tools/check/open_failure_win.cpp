@@ -1,5 +1,5 @@
 // Why a file cannot be opened, on Windows: the system's message for the error of CreateFileA.
-#include "tools/kbkey/check_parts.h"
+#include "tools/check/open_failure.h"
 
 #include "tools/common/win_util.h"
 

@@ -1,7 +1,8 @@
-// Checking a binding file: it is read exactly as the module reads kbkey.xml (the same file
-// loading, the same scanner and builder, the same walk from document to binding table), and
-// whatever in it will not do what it seems to say is reported with the line and column where it
-// starts. Shared by kbkey check and kbhost, which checks the file before it installs the hook.
+// Checking a binding file: it is read once, exactly as the module reads kbkey.xml (the same file
+// mapping, the same scanner and builder, the same walk from document to binding table), which tell
+// their observers what they read and pass over; whatever in it will not do what it seems to say is
+// reported with the line and column where it starts. Shared by kbkey check and kbhost, which
+// checks the file before it installs the hook.
 #pragma once
 
 #include "bindings/binding_table.h"

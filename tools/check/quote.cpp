@@ -1,5 +1,5 @@
 // The quoting that every kbkey output uses for names, values, texts and class names.
-#include "tools/kbkey/commands.h"
+#include "tools/check/quote.h"
 
 std::string Quote(const std::string& bytes) {
     static const char hex[] = "0123456789abcdef";

@@ -1,8 +1,8 @@
 // The checks that look at the binding table as a whole: modes that an earlier mode hides, and
 // bindings whose keys set off their own trigger again.
-#include "tools/kbkey/check_parts.h"
+#include "tools/check/table_check.h"
 
-#include "tools/kbkey/commands.h"
+#include "tools/check/quote.h"
 
 #include <algorithm>
 #include <deque>

@@ -1,0 +1,72 @@
+// The check of a binding file: the file is mapped once and read as the module reads kbkey.xml,
+// with observers on the module's own reader and walk, which tell what they read and pass over.
+#include "tools/check/binding_check.h"
+
+#include "bindings/key_code.h"
+#include "tools/check/findings.h"
+#include "tools/check/markup_check.h"
+#include "tools/check/open_failure.h"
+#include "tools/check/schema_check.h"
+#include "tools/check/table_check.h"
+#include "xml/xml_file.h"
+
+#include <algorithm>
+
+namespace {
+
+// A check that found the file unread, for the one reason given.
+BindingCheck NotRead(const std::string& message, size_t offset, const LineMap* lines) {
+    BindingCheck check;
+    std::vector<Finding> all{{offset, CheckSeverity::Error, message}};
+    check.diagnostics = Diagnostics(all, lines);
+    return check;
+}
+
+}  // namespace
+
+BindingCheck CheckBindingDocument(const char* begin, const char* end) {
+    FillKeyNameTable();
+    const LineMap lines(begin, end);
+    Findings findings;
+    const DocumentSource document = ReadDocument(begin, end, lines, findings);
+    if (!document.root)
+        return NotRead("the file begins with a \"<\" that no \">\" follows, so the module reads nothing from it", 0,
+                       &lines);
+
+    BindingCheck check;
+    check.read = true;
+    const std::vector<CheckedMode> modes = CheckSchema(document, check.table, lines, findings);
+    CheckModeOrder(check.table, modes, lines, findings);
+    check.feedback = CheckFeedback(check.table, modes, lines, findings);
+    check.diagnostics = Diagnostics(findings.all, &lines);
+    return check;
+}
+
+BindingCheck CheckBindingFile(const char* path) {
+    FillKeyNameTable();
+    BindingCheck check;
+    const auto checkBytes = [&check](const char* begin, const char* end) { check = CheckBindingDocument(begin, end); };
+    switch (MapXmlFile(path, checkBytes)) {
+    case XmlFileStatus::Mapped: return check;
+    case XmlFileStatus::CannotOpen: return NotRead("the file cannot be opened: " + OpenFailureText(path), NoOffset, nullptr);
+    case XmlFileStatus::Empty: return NotRead("the file is empty, so the module binds no keys", NoOffset, nullptr);
+    case XmlFileStatus::TooLarge:
+        return NotRead("the file is 4 GiB or larger, which the module does not read", NoOffset, nullptr);
+    case XmlFileStatus::CannotMap:
+        return NotRead("the file cannot be mapped into memory, so the module does not read it", NoOffset, nullptr);
+    }
+    return check;
+}
+
+std::string FormatDiagnostic(const std::string& path, const CheckDiagnostic& d) {
+    std::string out = path;
+    if (d.line > 0) out += ":" + std::to_string(d.line) + ":" + std::to_string(d.column);
+    out += d.severity == CheckSeverity::Error ? ": error: " : ": warning: ";
+    out += d.message;
+    return out;
+}
+
+int CountDiagnostics(const BindingCheck& check, CheckSeverity severity) {
+    return static_cast<int>(std::count_if(check.diagnostics.begin(), check.diagnostics.end(),
+                                          [severity](const CheckDiagnostic& d) { return d.severity == severity; }));
+}

@@ -1,0 +1,261 @@
+// The check of the markup: the module's builder makes the tree, and its observer's handlers here
+// note where each element, attribute and text came from and what the markup makes the reader skip.
+#include "tools/check/markup_check.h"
+
+#include "tools/check/quote.h"
+#include "xml/markup_scanner.h"
+#include "xml/xml_file.h"
+
+#include <cstring>
+#include <set>
+#include <unordered_set>
+
+const ElementSource& DocumentSource::At(const XmlNode* node) const {
+    static const ElementSource none;
+    auto it = elements.find(node);
+    return it == elements.end() ? none : it->second;
+}
+
+DecodedText DocumentSource::Value(const XmlNode* node, const char* name, Findings& findings) const {
+    const ElementSource& element = At(node);
+    auto it = element.attributes.find(name);
+    if (it == element.attributes.end()) return DecodedText();
+    return CheckDecoded(begin, it->second.value, node->GetAttribute(name), it->second.spans, findings);
+}
+
+DecodedText DocumentSource::Text(const XmlNode* node, Findings& findings) const {
+    const ElementSource& element = At(node);
+    if (element.text == NoOffset) return DecodedText();
+    return CheckDecoded(begin, element.text, node->GetText(), element.textSpans, findings);
+}
+
+size_t DocumentSource::ValueOffset(const XmlNode* node, const char* name) const {
+    const ElementSource& element = At(node);
+    auto it = element.attributes.find(name);
+    return it == element.attributes.end() ? element.tag : it->second.value;
+}
+
+size_t DocumentSource::TextOffset(const XmlNode* node) const {
+    const ElementSource& element = At(node);
+    const char* text = begin + element.text;
+    return static_cast<size_t>(SkipWhitespace(text, text + element.textLength) - begin);
+}
+
+namespace {
+
+std::string Bytes(const char* p, int length) { return std::string(p, static_cast<size_t>(length)); }
+
+// The build in progress: the document and what the handlers keep track of.
+struct MarkupCheck {
+    DocumentSource* document;
+    const LineMap* lines;
+    Findings* findings;
+    // The start tag whose attributes are being reported: its name, where the attribute scan
+    // stands, and its greater-than sign.
+    bool inTag = false;
+    const char* tagName = nullptr;
+    const char* attributesFrom = nullptr;
+    const char* tagEnd = nullptr;
+    // The end tag that closed the document root, after which every event is ignored.
+    size_t documentClosedAt = NoOffset;
+    bool ignoredReported = false;
+    // The elements that an ignored end tag said stay open, and the names of the ignored end tags.
+    std::unordered_set<const XmlNode*> saidOpen;
+    std::set<std::string> ignoredEndTags;
+
+    size_t Offset(const char* p) const { return static_cast<size_t>(p - document->begin); }
+};
+
+MarkupCheck& Check(void* user) { return *static_cast<MarkupCheck*>(user); }
+
+// Once a start tag's attributes are over: whatever is left in the tag, but for the slash of a
+// tag that closes itself, was not read as an attribute.
+void FinishTag(MarkupCheck& s) {
+    if (!s.inTag) return;
+    s.inTag = false;
+    const char* rest = SkipWhitespace(s.attributesFrom, s.tagEnd);
+    const char* last = s.tagEnd;
+    if (last > rest && last[-1] == '/') --last;
+    if (rest >= last) return;
+    std::string message = "not read as an attribute, and nothing after it in this tag is read: an attribute is "
+                          "NAME=\"VALUE\" or NAME='VALUE'";
+    for (const char* p = rest; p < last; ++p) {
+        if (LeadByteTable[static_cast<unsigned char>(*p)]) {
+            message += "; the reader takes each byte from 0x81 to 0x9F and 0xE0 to 0xFC together with the "
+                       "byte after it, so a quote or \">\" right after one is not seen";
+            break;
+        }
+    }
+    s.findings->Warning(s.Offset(rest), message);
+}
+
+// An event that the builder ignored because the document root was closed before it; the first
+// one is reported.
+void ReportAfterClose(MarkupCheck& s, const char* at) {
+    if (s.ignoredReported) return;
+    s.ignoredReported = true;
+    s.findings->Error(s.Offset(at), "not read: the end tag at " + LineOf(*s.lines, s.documentClosedAt) +
+                                        " has an empty name (a space after \"</\"), which closes the whole "
+                                        "document, and the module reads nothing after it");
+}
+
+bool DocumentClosed(const MarkupCheck& s) { return s.documentClosedAt != NoOffset; }
+
+void OnStartTag(void* user, const char* name, int nameLength, XmlNode* element) {
+    MarkupCheck& s = Check(user);
+    FinishTag(s);
+    s.inTag = true;
+    s.tagName = name;
+    s.attributesFrom = name + nameLength;
+    // Where the scanner found the end of this tag.
+    s.tagEnd = ScanToClass<XmlTagEnd>(name, s.document->end, s.document->end);
+    if (element != nullptr)
+        s.document->elements[element].tag = s.Offset(name - 1);
+    else if (DocumentClosed(s))
+        ReportAfterClose(s, name - 1);
+}
+
+void OnAttribute(void* user, const char* name, int, const char* value, int valueLength, XmlNode* element,
+                 const std::string* key, const std::vector<XmlSourceSpan>& spans) {
+    MarkupCheck& s = Check(user);
+    s.attributesFrom = value + valueLength + 1;  // after the closing quote
+    if (element == nullptr || key == nullptr) return;
+    std::map<std::string, AttributeSource>& attributes = s.document->elements[element].attributes;
+    auto it = attributes.find(*key);
+    const size_t earlier = it == attributes.end() ? NoOffset : it->second.name;
+    attributes[*key] = AttributeSource{s.Offset(name), s.Offset(value), spans, earlier};
+}
+
+void OnEndTag(void* user, const char* name, int nameLength, XmlNode* element, XmlEndTagEffect effect) {
+    MarkupCheck& s = Check(user);
+    const bool closesItself = s.inTag && name == s.tagName;
+    FinishTag(s);
+    const char* tag = closesItself ? name - 1 : name - 2;
+    const std::string written = Quote("</" + Bytes(name, nameLength) + ">");
+    switch (effect) {
+    case XmlEndTagEffect::ClosedElement:
+        s.document->elements[element].closed = true;
+        break;
+    case XmlEndTagEffect::ClosedDocument:
+        s.documentClosedAt = s.Offset(tag);
+        break;
+    case XmlEndTagEffect::NoneOpen:
+        s.findings->Warning(s.Offset(tag), "the end tag " + written + " closes no open element: it is ignored");
+        break;
+    case XmlEndTagEffect::NotCurrent: {
+        s.saidOpen.insert(element);
+        s.ignoredEndTags.insert(Bytes(name, nameLength));
+        const std::string& open = element->GetName();
+        s.findings->Error(s.Offset(tag), "the end tag " + written + " does not match the open element " +
+                                             Quote(open) + " (" + LineOf(*s.lines, s.document->At(element).tag) +
+                                             "): it is ignored, and " + Quote(open) +
+                                             " stays open, so what follows goes inside it");
+        break;
+    }
+    case XmlEndTagEffect::AfterDocument:
+        ReportAfterClose(s, tag);
+        break;
+    }
+}
+
+void OnText(void* user, const char* text, int textLength, XmlNode* element, const std::vector<XmlSourceSpan>& spans) {
+    MarkupCheck& s = Check(user);
+    FinishTag(s);
+    if (element == nullptr) {
+        ReportAfterClose(s, SkipWhitespace(text, text + textLength));
+        return;
+    }
+    // A fixed lead byte takes the byte after it along, so a less-than sign right after one starts no tag.
+    for (const char* p = text; p + 1 < text + textLength; ++p) {
+        if (!LeadByteTable[static_cast<unsigned char>(*p)]) continue;
+        if (p[1] == '<')
+            s.findings->Warning(s.Offset(p), "the byte " + Quote(std::string(1, *p)) +
+                                                 " hides the \"<\" after it, which starts no tag: the reader takes "
+                                                 "each byte from 0x81 to 0x9F and 0xE0 to 0xFC together with the byte "
+                                                 "after it");
+        ++p;
+    }
+    ElementSource& source = s.document->elements[element];
+    source.text = s.Offset(text);
+    source.textLength = static_cast<size_t>(textLength);
+    source.textSpans = spans;
+}
+
+// Elements that the file leaves open: the reader takes them as closed at its end, an XML reader
+// refuses the file. Not said again of an element whose own end tag was ignored, or that an
+// ignored end tag already said stays open.
+void ReportLeftOpen(MarkupCheck& s) {
+    for (const auto& e : s.document->elements) {
+        if (e.second.tag == NoOffset || e.second.closed || s.saidOpen.count(e.first) != 0 ||
+            s.ignoredEndTags.count(e.first->GetName()) != 0)
+            continue;  // the root, or said before
+        const std::string name = Quote(e.first->GetName());
+        s.findings->Warning(e.second.tag, "the file ends with " + name + " still open (no " +
+                                              Quote("</" + e.first->GetName() + ">") +
+                                              " closes it): the module reads it all the same, but an editor or "
+                                              "another XML reader would not");
+    }
+}
+
+void OnEnd(void* user, int result, const char* next) {
+    MarkupCheck& s = Check(user);
+    FinishTag(s);
+    if (result == XmlTokenEnd) {
+        ReportLeftOpen(s);
+    } else if (result == XmlTokenIncomplete && next != nullptr) {
+        if (*next == '<')
+            s.findings->Error(s.Offset(next), "the file ends inside this tag (no \">\" follows): the module reads "
+                                              "nothing from here on");
+        else
+            s.findings->Warning(s.Offset(next), "the file ends in a reference without \";\": the module reads "
+                                                "nothing from here on");
+    }
+}
+
+bool StartsWith(const char* p, const char* end, const char* prefix) {
+    const size_t n = std::strlen(prefix);
+    return static_cast<size_t>(end - p) >= n && std::memcmp(p, prefix, n) == 0;
+}
+
+// The constructs that the scanner skips, walked with its own token step: a comment ends at its
+// first greater-than sign, and a CDATA section is skipped whole.
+void CheckSkippedConstructs(const char* begin, const char* end, const LineMap& lines, Findings& findings) {
+    const char* p = begin;
+    const char* next = nullptr;
+    for (int rc = NextMarkupToken(p, end, &next); rc > 0; rc = NextMarkupToken(p, end, &next)) {
+        if (rc == XmlTokenText && next == p) break;
+        const size_t at = static_cast<size_t>(p - begin);
+        if (rc == XmlTokenSkipped && StartsWith(p, end, "<!--")) {
+            const bool closedThere = next - p >= 7 && next[-2] == '-' && next[-3] == '-';
+            if (!closedThere) {
+                const size_t gt = static_cast<size_t>(next - 1 - begin);
+                findings.Warning(at, "this comment ends at the first \">\" in it (" + LineOf(lines, gt) +
+                                         ", column " + std::to_string(lines.Column(gt)) +
+                                         "): what follows up to the next \"<\" is read as text");
+            }
+        } else if (rc == XmlTokenSkipped && StartsWith(p, end, "<![CDATA[")) {
+            findings.Warning(at, "the module skips CDATA sections up to their first \">\": nothing in this one is read");
+        }
+        p = next;
+    }
+}
+
+}  // namespace
+
+DocumentSource ReadDocument(const char* begin, const char* end, const LineMap& lines, Findings& findings) {
+    DocumentSource document;
+    document.begin = begin;
+    document.end = end;
+    MarkupCheck s;
+    s.document = &document;
+    s.lines = &lines;
+    s.findings = &findings;
+    const XmlBuildObserver observer = {&s, OnStartTag, OnAttribute, OnEndTag, OnText, OnEnd};
+    document.root.reset(BuildXmlDocument(begin, end, observer));
+    if (!document.root) {
+        document.elements.clear();
+        return document;
+    }
+    CheckSkippedConstructs(begin, end, lines, findings);
+    return document;
+}

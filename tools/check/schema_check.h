@@ -1,0 +1,15 @@
+// The check of what the module's walk (ApplyBindingDocument) reads of a document and what it
+// passes over, as the walk itself tells its observer.
+#pragma once
+
+#include "bindings/binding_table.h"
+#include "tools/check/findings.h"
+#include "tools/check/markup_check.h"
+#include "tools/check/table_check.h"
+
+#include <vector>
+
+// Runs the walk over document into table, reporting what will not do what it seems to say, and
+// returns where each mode of the table and each of its bindings came from.
+std::vector<CheckedMode> CheckSchema(const DocumentSource& document, BindingModeList& table, const LineMap& lines,
+                                     Findings& findings);

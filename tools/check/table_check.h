@@ -1,0 +1,32 @@
+// The checks that look at the binding table as a whole: modes that an earlier mode hides, and
+// bindings whose keys set off their own trigger again.
+#pragma once
+
+#include "bindings/binding_table.h"
+#include "tools/check/findings.h"
+
+#include <map>
+#include <string>
+#include <vector>
+
+// Where a binding that takes effect was written: the trigger as written and its position.
+struct CheckedBinding {
+    std::string trigger;
+    size_t offset;
+};
+
+// One mode of the table: where its element stands and which command wins for each trigger.
+struct CheckedMode {
+    size_t offset;
+    std::map<KeyCode, CheckedBinding> bindings;
+};
+
+// Modes that an earlier mode hides in every window they accept, and modes that bind nothing.
+// modes[i] is where table[i] came from.
+void CheckModeOrder(const BindingModeList& table, const std::vector<CheckedMode>& modes,
+                    const LineMap& lines, Findings& findings);
+
+// Triggers whose keys press that trigger again, directly or through other bindings of the same
+// mode. True when there is one.
+bool CheckFeedback(const BindingModeList& table, const std::vector<CheckedMode>& modes,
+                   const LineMap& lines, Findings& findings);
