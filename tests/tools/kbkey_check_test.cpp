@@ -95,18 +95,18 @@ TEST(KbkeyCheck, ExampleFileIsClean) {
 }
 
 TEST(KbkeyCheck, FileThatIsNotReadExitsWithTwo) {
-    struct Unread {
+    struct FileNotRead {
         const char* behaviour;
         const char* file;  // null: no file at all
         std::string expected;
     };
-    const Unread cases[] = {
+    const FileNotRead cases[] = {
         {"missing-file", nullptr, "FILE: error: the file cannot be opened: No such file or directory\n"},
         {"empty-file", "", "FILE: error: the file is empty, so the module binds no keys\n"},
         {"begins-with-an-unclosed-tag", "<keybind",
          "FILE:1:1: error: the file begins with a \"<\" that no \">\" follows, so the module reads nothing from it\n"},
     };
-    for (const Unread& c : cases) {
+    for (const FileNotRead& c : cases) {
         TempFolder folder;
         const std::string path = c.file ? folder.Write("kbkey.xml", c.file) : folder.PathOf("kbkey.xml");
         KbkeyRun run = RunKbkey({"check", path});
