@@ -53,6 +53,11 @@ add_library(keybind SHARED ${KB_PORTABLE_SOURCES} ${KB_MODULE_SOURCES} ${KB_RUNT
   ${PROJECT_SOURCE_DIR}/module/keybind.def)
 set_target_properties(keybind PROPERTIES OUTPUT_NAME ${KB_MODULE_NAME})
 kb_module_build(keybind)
+if(CMAKE_SIZEOF_VOID_P EQUAL 8)
+  kb_version_resource(keybind "keybind keyboard hook for 64-bit programs")
+else()
+  kb_version_resource(keybind "keybind keyboard hook for 32-bit programs")
+endif()
 
 # The runtime's own checks: a probe module on the same runtime and the program that loads it.
 if(BUILD_TESTING)

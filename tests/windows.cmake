@@ -3,7 +3,9 @@
 #                  once on the ANSI code page 1252 and once on 932 (Shift_JIS);
 #   test_host.exe  loads keybind.dll by its full path and holds the hook for the end-to-end tests;
 #   test_app.exe   a window with real Edit controls that reports what they show;
-#   notepad_probe.exe  reads and sets a running Notepad's page from outside its process.
+#   notepad_probe.exe  reads and sets a running Notepad's page from outside its process;
+#   test_tray.exe  posts kbhostw's menu commands and reads its windows;
+#   test_version.exe  reads binaries' version resources.
 
 # GoogleTest from the sources Debian's googletest package ships, built with this toolchain.
 set(KB_GTEST_SOURCE_DIR /usr/src/googletest CACHE PATH "GoogleTest sources to build for Windows")
@@ -58,3 +60,10 @@ if(CMAKE_SIZEOF_VOID_P EQUAL 8)
   set_target_properties(test_app PROPERTIES OUTPUT_NAME test_app64)
   set_target_properties(notepad_probe PROPERTIES OUTPUT_NAME notepad_probe64)
 endif()
+
+# The programs that reach into kbhostw's windows and read binaries' version resources.
+add_executable(test_tray ${CMAKE_CURRENT_SOURCE_DIR}/e2e/test_tray.cpp)
+target_link_libraries(test_tray PRIVATE user32 kernel32 shell32)
+target_include_directories(test_tray PRIVATE ${PROJECT_SOURCE_DIR})
+add_executable(test_version ${CMAKE_CURRENT_SOURCE_DIR}/e2e/test_version.cpp)
+target_link_libraries(test_version PRIVATE version kernel32)

@@ -32,50 +32,51 @@ constexpr unsigned char LeadByteTable[256] = {
 
 namespace {
 
-// Byte classes for the scanner's walks: whitespace, the fixed lead bytes, and the bytes that end
-// an attribute name (whitespace and the equals sign).
-enum : unsigned char { ClassWhitespace = 1, ClassLead = 2, ClassNameStop = 4 };
+// The bytes of each one-byte class and of whitespace; the lead bytes come from LeadByteTable.
+struct ClassByte {
+    unsigned byteClass;
+    char byte;
+};
 
+constexpr ClassByte ClassBytes[] = {
+    {XmlClassSpace, 0x09},     {XmlClassSpace, 0x0A},      {XmlClassSpace, 0x0D},       {XmlClassSpace, 0x20},
+    {XmlClassEquals, '='},     {XmlClassLessThan, '<'},    {XmlClassGreaterThan, '>'},  {XmlClassApostrophe, '\''},
+    {XmlClassQuotation, '"'},  {XmlClassAmpersand, '&'},   {XmlClassSemicolon, ';'},
+};
+
+// The class flags of every byte value, for the byte-by-byte walk.
 struct ByteClasses {
-    unsigned char flags[256];
+    unsigned short flags[256];
 };
 
 constexpr ByteClasses MakeByteClasses() {
     ByteClasses c{};
-    for (unsigned b = 0; b < 256; ++b) {
-        unsigned char f = 0;
-        if (b == 0x09 || b == 0x0A || b == 0x0D || b == 0x20) f |= ClassWhitespace | ClassNameStop;
-        if (b == '=') f |= ClassNameStop;
-        if (LeadByteTable[b]) f |= ClassLead;
-        c.flags[b] = f;
-    }
+    for (const ClassByte& e : ClassBytes) c.flags[static_cast<unsigned char>(e.byte)] |= e.byteClass;
+    for (unsigned b = 0; b < 256; ++b)
+        if (LeadByteTable[b]) c.flags[b] |= XmlClassLead;
     return c;
 }
 
 constexpr ByteClasses Classes = MakeByteClasses();
 
-inline unsigned char ClassOf(const char* p) { return Classes.flags[static_cast<unsigned char>(*p)]; }
-inline bool IsWhitespace(const char* p) { return (ClassOf(p) & ClassWhitespace) != 0; }
+inline unsigned ClassOf(const char* p) { return Classes.flags[static_cast<unsigned char>(*p)]; }
 
 const char LessThan = '<';
-const char GreaterThan = '>';
 const char Exclamation = '!';
 const char Question = '?';
 const char Slash = '/';
 const char Equals = '=';
 const char Apostrophe = '\'';
 const char Quotation = '"';
-const char Ampersand = '&';
-const char Semicolon = ';';
 
-// The walks themselves, inlined into the scan loop; the functions of the header call them.
-
-// The byte-by-byte walk of FindByte over one group: the stop, or null when the walk leaves the
-// group (p then is where it goes on).
-inline const char* WalkGroup(const char*& p, const char* groupEnd, const char* end, char byte) {
+// The byte-by-byte walk of ScanTo from p up to groupEnd: the stop, or null when it reaches groupEnd
+// without one (p then is where the walk goes on; a lead byte may take it one past groupEnd).
+template <unsigned ClassMask>
+inline const char* WalkTo(const char*& p, const char* groupEnd, const char* end) {
     while (p < groupEnd) {
-        if (*p == byte) return p;
-        if (ClassOf(p) & ClassLead) {
+        const unsigned c = ClassOf(p) & ClassMask;
+        if (c & ~XmlClassLead) return p;
+        if (c & XmlClassLead) {
             if (end - p <= 2) {
                 p = end;
                 return end;
@@ -88,137 +89,110 @@ inline const char* WalkGroup(const char*& p, const char* groupEnd, const char* e
     return nullptr;
 }
 
-// The walk steps over the byte after every marked byte. Eight bytes at a time are first tested
-// as a whole: when none of them is the byte sought and none is from 0x80 up (so none is marked),
-// the walk would step through all eight one by one without stopping, and they are passed at once;
-// when none is from 0x80 up but one is the byte sought, the first such byte is the walk's stop.
-// Any other group of eight is walked byte by byte. So the result is exactly the walk's.
-// Where the processor has SSE2, groups of sixteen are tested the same way first. A search inside a
-// tag may load bytes past its end, up to limit (the end of the scanned range), and looks only at
-// the flags of the bytes before end; so the last bytes of a tag are not walked one by one.
-inline const char* Find(const char* position, const char* end, char byte, const char* limit) {
-    static_cast<void>(limit);  // only the sixteen-byte groups read ahead
-    const uint64_t ones = 0x0101010101010101ull;
-    const uint64_t highs = 0x8080808080808080ull;
-    const uint64_t pattern = ones * static_cast<unsigned char>(byte);
-    const char* p = position;
+// A group of bytes tested at once gives two sets of flags, in the bytes' order and GroupFlagBits
+// apart: the bytes of a class in the mask (stops), and the bytes from 0x80 up (highs), among which
+// are all lead bytes. The lowest flag of stops is always exact; those above it need not be.
+// TestGroup's loop over the class bytes is unrolled, so that at every optimisation level each mask
+// keeps only the comparisons for its own classes.
 #if defined(__SSE2__)
-    const __m128i wide = _mm_set1_epi8(byte);
-    while (p < end && limit - p >= 16) {
-        const __m128i group = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-        unsigned marked = static_cast<unsigned>(_mm_movemask_epi8(group));  // bytes from 0x80 up
-        unsigned found = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(group, wide)));
-        const std::ptrdiff_t left = end - p;
-        if (left < 16) {
-            const unsigned inside = (1u << left) - 1;
-            marked &= inside;
-            found &= inside;
+using GroupBits = unsigned;  // sixteen bytes, a bit each
+const int GroupBytes = 16;
+const int GroupFlagBits = 1;
+#else
+using GroupBits = uintptr_t;  // the bytes of a machine word, each flag the top bit of its byte
+const int GroupBytes = sizeof(GroupBits);
+const int GroupFlagBits = 8;
+#endif
+
+struct GroupFlags {
+    GroupBits stops;
+    GroupBits highs;
+};
+
+#if defined(__SSE2__)
+template <unsigned ClassMask>
+inline GroupFlags TestGroup(const char* p) {
+    const __m128i group = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    __m128i stops = _mm_setzero_si128();
+#pragma GCC unroll 16
+    for (const ClassByte& e : ClassBytes)
+        if (ClassMask & e.byteClass) stops = _mm_or_si128(stops, _mm_cmpeq_epi8(group, _mm_set1_epi8(e.byte)));
+    return {static_cast<GroupBits>(_mm_movemask_epi8(stops)), static_cast<GroupBits>(_mm_movemask_epi8(group))};
+}
+#else
+// A byte equal to the one sought is flagged by the zero test (x - 1) & ~x & 0x80 on the XOR of the
+// two. Only the borrow out of a byte so flagged can flag a byte above it, so the lowest is exact.
+template <unsigned ClassMask>
+inline GroupFlags TestGroup(const char* p) {
+    const GroupBits ones = ~GroupBits(0) / 0xFF;
+    const GroupBits highs = ones << 7;
+    GroupBits word;
+    std::memcpy(&word, p, sizeof word);
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+    // The first byte in the lowest bits.
+    word = static_cast<GroupBits>(sizeof word == 8 ? __builtin_bswap64(word) : __builtin_bswap32(word));
+#endif
+    GroupBits stops = 0;
+#pragma GCC unroll 16
+    for (const ClassByte& e : ClassBytes) {
+        if (ClassMask & e.byteClass) {
+            const GroupBits x = word ^ (ones * static_cast<unsigned char>(e.byte));
+            stops |= (x - ones) & ~x & highs;
         }
-        if (marked == 0) {
-            if (found != 0) return p + __builtin_ctz(found);
-            if (left <= 16) return end;
-            p += 16;
+    }
+    return {stops, word & highs};
+}
+#endif
+
+// The offset of the byte of the lowest flag.
+inline int FirstFlagged(GroupBits flags) {
+    const int bit =
+        sizeof(GroupBits) > sizeof(unsigned) ? __builtin_ctzll(flags) : __builtin_ctz(static_cast<unsigned>(flags));
+    return bit / GroupFlagBits;
+}
+
+// The one search of the scanner: the byte-by-byte walk of WalkTo, a group at a time where it can
+// be. Up to the first byte from 0x80 up in a group (all of the group when there is none) no byte
+// is a lead byte, so the walk goes through them one by one and stops at the first of them that is
+// of the mask's classes; from that byte on the group is walked. A search that pairs no bytes
+// takes high bytes as any other. So the result is exactly the walk's. A group may be loaded past
+// end, up to limit: the flags of its bytes from end on are dropped. The mask is a template
+// argument because every search knows its classes when it is written, and a group test built for
+// them is a few comparisons where one for any mask would test every class.
+template <unsigned ClassMask>
+inline const char* ScanTo(const char* p, const char* end, const char* limit) {
+    while (p < end && limit - p >= GroupBytes) {
+        GroupFlags group = TestGroup<ClassMask>(p);
+        if (!(ClassMask & XmlClassLead)) group.highs = 0;
+        const std::ptrdiff_t left = end - p;
+        if (left < GroupBytes) {
+            const GroupBits inside = (GroupBits(1) << (left * GroupFlagBits)) - 1;
+            group.stops &= inside;
+            group.highs &= inside;
+        }
+        const GroupBits firstHigh = group.highs & (0 - group.highs);  // 0 when there is none
+        if (const GroupBits hit = firstHigh != 0 ? group.stops & (firstHigh - 1) : group.stops)
+            return p + FirstFlagged(hit);
+        if (firstHigh == 0) {
+            if (left <= GroupBytes) return end;
+            p += GroupBytes;
             continue;
         }
-        // A byte from 0x80 up: up to the first of them the walk goes byte by byte, so a byte
-        // sought before it is the stop; from it on the rest of the group is walked.
-        const unsigned first = marked & (0u - marked);
-        if (const unsigned hit = found & (first - 1)) return p + __builtin_ctz(hit);
-        const char* groupEnd = left < 16 ? end : p + 16;
-        p += __builtin_ctz(first);
-        if (const char* stop = WalkGroup(p, groupEnd, end, byte)) return stop;
+        const char* groupEnd = left < GroupBytes ? end : p + GroupBytes;
+        p += FirstFlagged(firstHigh);
+        if (const char* stop = WalkTo<ClassMask>(p, groupEnd, end)) return stop;
     }
-#endif
-    while (end - p >= 8) {
-        uint64_t word;
-        std::memcpy(&word, p, 8);
-        const uint64_t x = word ^ pattern;
-        const uint64_t hasByte = (x - ones) & ~x & highs;  // nonzero when one of the eight is the byte
-        if ((word & highs) == 0) {
-            if (hasByte == 0) {
-                p += 8;
-                continue;
-            }
-#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
-            // Unmarked bytes only: the first of them that is the byte is where the walk stops,
-            // and the lowest flag of hasByte marks exactly that one.
-            return p + (__builtin_ctzll(hasByte) >> 3);
-#endif
-        }
-        if (const char* stop = WalkGroup(p, p + 8, end, byte)) return stop;
-    }
-    if (const char* stop = WalkGroup(p, end, end, byte)) return stop;
+    if (const char* stop = WalkTo<ClassMask>(p, end, end)) return stop;
     return end;
 }
 
-inline const char* Find(const char* position, const char* end, char byte) { return Find(position, end, byte, end); }
-
-#if defined(__SSE2__)
-// The sixteen flags of the whitespace bytes of a group.
-inline unsigned SpaceFlags(__m128i group) {
-    const __m128i spaces = _mm_or_si128(_mm_cmpeq_epi8(group, _mm_set1_epi8(0x20)), _mm_cmpeq_epi8(group, _mm_set1_epi8(0x09)));
-    const __m128i breaks = _mm_or_si128(_mm_cmpeq_epi8(group, _mm_set1_epi8(0x0A)), _mm_cmpeq_epi8(group, _mm_set1_epi8(0x0D)));
-    return static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(spaces, breaks)));
+template <unsigned ClassMask>
+inline const char* ScanTo(const char* p, const char* end) {
+    return ScanTo<ClassMask>(p, end, end);
 }
-#endif
-
-// The walk steps over the byte after every marked byte. Where the processor has SSE2, sixteen
-// bytes at a time are tested first: up to the first byte from 0x80 up in a group (all of them when
-// there is none) no byte is marked, so the walk would go through them one by one, and the first
-// whitespace byte among them is its stop. From a byte from 0x80 up the group is walked. As in
-// Find, bytes up to limit may be loaded and only those before end are looked at.
-inline const char* FindSpace(const char* position, const char* end, const char* limit) {
-    static_cast<void>(limit);  // only the sixteen-byte groups read ahead
-    const char* p = position;
-#if defined(__SSE2__)
-    while (p < end && limit - p >= 16) {
-        const __m128i group = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-        unsigned marked = static_cast<unsigned>(_mm_movemask_epi8(group));
-        unsigned spaces = SpaceFlags(group);
-        const std::ptrdiff_t left = end - p;
-        if (left < 16) {
-            const unsigned inside = (1u << left) - 1;
-            marked &= inside;
-            spaces &= inside;
-        }
-        const unsigned first = marked & (0u - marked);  // 0 when no byte is from 0x80 up
-        if (const unsigned hit = first != 0 ? spaces & (first - 1) : spaces) return p + __builtin_ctz(hit);
-        if (first == 0) {
-            if (left <= 16) return end;
-            p += 16;
-            continue;
-        }
-        const char* groupEnd = left < 16 ? end : p + 16;
-        p += __builtin_ctz(first);
-        while (p < groupEnd) {
-            unsigned char c = ClassOf(p);
-            if (c & ClassWhitespace) return p;
-            if (c & ClassLead) {
-                if (end - p <= 2) return end;
-                p += 2;
-            } else {
-                ++p;
-            }
-        }
-    }
-#endif
-    while (p < end) {
-        unsigned char c = ClassOf(p);
-        if (c & ClassWhitespace) return p;
-        if (c & ClassLead) {
-            if (end - p <= 2) return end;
-            p += 2;
-        } else {
-            ++p;
-        }
-    }
-    return end;
-}
-
-inline const char* FindSpace(const char* position, const char* end) { return FindSpace(position, end, end); }
 
 inline const char* SkipSpace(const char* p, const char* end) {
-    while (p < end && IsWhitespace(p)) ++p;
+    while (p < end && (ClassOf(p) & XmlClassSpace)) ++p;
     return p;
 }
 
@@ -232,26 +206,7 @@ inline bool Attribute(const char* start, const char* end, const char** nameBegin
     if (p == end) return false;
 
     const char* name = p;
-#if defined(__SSE2__)
-    // The name ends at the first whitespace byte or equals sign; sixteen bytes are tested at once.
-    while (p < end && limit - p >= 16) {
-        const __m128i group = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-        unsigned stops =
-            SpaceFlags(group) | static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(group, _mm_set1_epi8(Equals))));
-        const std::ptrdiff_t left = end - p;
-        if (left < 16) stops &= (1u << left) - 1;
-        if (stops != 0) {
-            p += __builtin_ctz(stops);
-            break;
-        }
-        if (left <= 16) {
-            p = end;
-            break;
-        }
-        p += 16;
-    }
-#endif
-    while (p < end && !(ClassOf(p) & ClassNameStop)) ++p;
+    p = ScanTo<XmlAttributeNameEnd>(p, end, limit);
     if (p == end) {
         *cursor = p;
         return false;
@@ -273,7 +228,7 @@ inline bool Attribute(const char* start, const char* end, const char** nameBegin
     if (quote != Apostrophe && quote != Quotation) return false;
 
     *valueBegin = p + 1;
-    p = Find(p + 1, end, quote, limit);
+    p = quote == Apostrophe ? ScanTo<XmlApostropheEnd>(p + 1, end, limit) : ScanTo<XmlQuotationEnd>(p + 1, end, limit);
     *cursor = p;
     return p < end;
 }
@@ -281,14 +236,14 @@ inline bool Attribute(const char* start, const char* end, const char** nameBegin
 // limit, from end on, is the end of the scanned range: the searches may load bytes up to it.
 inline void ReportEndTag(const XmlHandlers* handlers, const char* begin, const char* end, const char* limit) {
     if (begin == end || !handlers->onEndTag) return;
-    const char* nameEnd = FindSpace(begin, end, limit);
+    const char* nameEnd = ScanTo<XmlNameEnd>(begin, end, limit);
     handlers->onEndTag(handlers->user, begin, static_cast<int>(nameEnd - begin));
 }
 
 // begin..end is the interior of a start tag, between the less-than and the greater-than sign.
 inline void ReportStartTag(const XmlHandlers* handlers, const char* begin, const char* end, const char* limit) {
     if (begin == end) return;
-    const char* nameEnd = FindSpace(begin, end, limit);
+    const char* nameEnd = ScanTo<XmlNameEnd>(begin, end, limit);
     if (handlers->onStartTag) handlers->onStartTag(handlers->user, begin, static_cast<int>(nameEnd - begin));
     if (handlers->onAttribute) {
         const char* s = nameEnd;
@@ -308,20 +263,31 @@ inline void ReportStartTag(const XmlHandlers* handlers, const char* begin, const
 // Where a text run that reaches the end of the range stops: before the first ampersand that no
 // semicolon follows, or at the end.
 inline const char* CutOffReference(const char* p, const char* end) {
-    const char* a = Find(p, end, Ampersand);
+    const char* a = ScanTo<XmlReferenceStart>(p, end);
     while (a < end) {
-        const char* s = Find(a + 1, end, Semicolon);
+        const char* s = ScanTo<XmlReferenceEnd>(a + 1, end);
         if (s == end) return a;
-        a = Find(s + 1, end, Ampersand);
+        a = ScanTo<XmlReferenceStart>(s + 1, end);
     }
     return end;
 }
 
 }  // namespace
 
-const char* FindByte(const char* position, const char* end, char byte) { return Find(position, end, byte); }
+template <unsigned ClassMask>
+const char* ScanToClass(const char* position, const char* end, const char* limit) {
+    return ScanTo<ClassMask>(position, end, limit);
+}
 
-const char* FindWhitespace(const char* position, const char* end) { return FindSpace(position, end); }
+// Built for the scanner's own searches only, the ones the header names.
+template const char* ScanToClass<XmlTagEnd>(const char*, const char*, const char*);
+template const char* ScanToClass<XmlTextEnd>(const char*, const char*, const char*);
+template const char* ScanToClass<XmlNameEnd>(const char*, const char*, const char*);
+template const char* ScanToClass<XmlAttributeNameEnd>(const char*, const char*, const char*);
+template const char* ScanToClass<XmlApostropheEnd>(const char*, const char*, const char*);
+template const char* ScanToClass<XmlQuotationEnd>(const char*, const char*, const char*);
+template const char* ScanToClass<XmlReferenceStart>(const char*, const char*, const char*);
+template const char* ScanToClass<XmlReferenceEnd>(const char*, const char*, const char*);
 
 const char* SkipWhitespace(const char* position, const char* end) { return SkipSpace(position, end); }
 
@@ -335,7 +301,7 @@ int NextMarkupToken(const char* position, const char* end, const char** next) {
     if (p >= end) return XmlTokenEnd;
 
     if (*p == LessThan) {
-        const char* q = Find(p, end, GreaterThan);
+        const char* q = ScanTo<XmlTagEnd>(p, end);
         if (q == end) {
             *next = p;
             return XmlTokenIncomplete;
@@ -347,20 +313,20 @@ int NextMarkupToken(const char* position, const char* end, const char** next) {
         return XmlTokenStartTag;
     }
 
-    const char* q = Find(p, end, LessThan);
+    const char* q = ScanTo<XmlTextEnd>(p, end);
     *next = q < end ? q : CutOffReference(p, end);
     return XmlTokenText;
 }
 
 // The token steps of NextMarkupToken, taken in one loop with the reports. A text run is first
-// walked over its leading whitespace: whitespace bytes are never marked, so this is the same walk
+// walked over its leading whitespace: no whitespace byte is a lead byte, so this is the same walk
 // as the search for the next less-than sign, and a run of whitespace alone, which is never
 // reported, is passed without a second look. The search goes on from the first other byte.
 int ScanMarkup(const XmlHandlers* handlers, const char* begin, const char* end, const char** next) {
     const char* p = begin;
     while (p < end) {
         if (*p == LessThan) {
-            const char* q = Find(p, end, GreaterThan);
+            const char* q = ScanTo<XmlTagEnd>(p, end);
             if (q == end) {
                 if (next) *next = p;
                 return p == begin ? 0 : XmlTokenIncomplete;
@@ -383,7 +349,7 @@ int ScanMarkup(const XmlHandlers* handlers, const char* begin, const char* end, 
             p = text;
             continue;
         }
-        const char* q = Find(text, end, LessThan);
+        const char* q = ScanTo<XmlTextEnd>(text, end);
         if (q == end) {
             q = CutOffReference(text, end);
             if (q == p) {

@@ -33,10 +33,41 @@ enum {
 // *next receives where scanning stopped (not written for an empty range).
 int ScanMarkup(const XmlHandlers* handlers, const char* begin, const char* end, const char** next);
 
+// The byte classes of the scanner's searches, as flags of a mask. Whitespace is tab, line feed,
+// carriage return and space; every other class but the lead bytes is one byte.
+enum : unsigned {
+    XmlClassSpace = 1u << 0,
+    XmlClassLead = 1u << 1,  // the bytes of LeadByteTable; in a mask, each hides the byte after it
+    XmlClassEquals = 1u << 2,
+    XmlClassLessThan = 1u << 3,
+    XmlClassGreaterThan = 1u << 4,
+    XmlClassApostrophe = 1u << 5,
+    XmlClassQuotation = 1u << 6,
+    XmlClassAmpersand = 1u << 7,
+    XmlClassSemicolon = 1u << 8,
+};
+
+// The scanner's searches, as the masks of the classes they stop at. All but the attribute name's
+// pair a lead byte with the byte after it.
+enum : unsigned {
+    XmlTagEnd = XmlClassGreaterThan | XmlClassLead,
+    XmlTextEnd = XmlClassLessThan | XmlClassLead,
+    XmlNameEnd = XmlClassSpace | XmlClassLead,            // of a tag's name
+    XmlAttributeNameEnd = XmlClassSpace | XmlClassEquals,  // of an attribute's name
+    XmlApostropheEnd = XmlClassApostrophe | XmlClassLead,
+    XmlQuotationEnd = XmlClassQuotation | XmlClassLead,
+    XmlReferenceStart = XmlClassAmpersand | XmlClassLead,
+    XmlReferenceEnd = XmlClassSemicolon | XmlClassLead,
+};
+
 // The steps ScanMarkup is built from, exposed for tests.
 int NextMarkupToken(const char* position, const char* end, const char** next);
-const char* FindByte(const char* position, const char* end, char byte);
-const char* FindWhitespace(const char* position, const char* end);
+// The search every step is made of: from position, the first byte of a class in ClassMask, or end.
+// With XmlClassLead in the mask, a lead byte hides the byte after it, and a lead byte as one of the
+// last two bytes ends the search at end. Bytes from end up to limit may be loaded; only those
+// before end count. Built for the masks of the scanner's searches above.
+template <unsigned ClassMask>
+const char* ScanToClass(const char* position, const char* end, const char* limit);
 const char* SkipWhitespace(const char* position, const char* end);
 bool NextAttribute(const char* start, const char* end, const char** nameBegin, const char** nameEnd,
                    const char** valueBegin, const char** cursor);

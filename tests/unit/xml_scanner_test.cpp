@@ -257,7 +257,7 @@ TEST(MarkupSearches, FindWhitespaceAndSkipWhitespace) {
     struct Case {
         const char* behaviour;
         std::string bytes;
-        std::ptrdiff_t find;  // FindWhitespace, as an offset
+        std::ptrdiff_t find;  // the search for whitespace, as an offset
         std::ptrdiff_t skip;  // SkipWhitespace, as an offset
     };
     const Case cases[] = {
@@ -273,7 +273,7 @@ TEST(MarkupSearches, FindWhitespaceAndSkipWhitespace) {
     for (const Case& c : cases) {
         const char* b = c.bytes.data();
         const char* e = b + c.bytes.size();
-        EXPECT_EQ(FindWhitespace(b, e) - b, c.find) << c.behaviour;
+        EXPECT_EQ(ScanToClass<XmlNameEnd>(b, e, e) - b, c.find) << c.behaviour;
         EXPECT_EQ(SkipWhitespace(b, e) - b, c.skip) << c.behaviour;
     }
 }
@@ -304,39 +304,57 @@ TEST(MarkupSearches, NextMarkupTokenCodes) {
     }
 }
 
-// FindByte finds its byte with a fast search and then checks the marked bytes before it; that must
-// agree, position for position, with the plain walk that steps two bytes over every marked byte.
-const char* WalkToByte(const char* p, const char* end, char byte) {
+// Each of the scanner's searches tests a group of bytes at once and walks byte by byte only from a
+// byte from 0x80 up; that must agree, position for position, with the plain walk that stops at the
+// first byte of the set, stepping two bytes over every lead byte when the search pairs them.
+const char* WalkToAny(const char* p, const char* end, const std::string& stops, bool pairs) {
     while (p < end) {
-        if (*p == byte) return p;
-        if (LeadByteTable[static_cast<unsigned char>(*p)] && end - p >= 2)
-            p += 2;
-        else if (LeadByteTable[static_cast<unsigned char>(*p)])
-            return end;
+        if (stops.find(*p) != std::string::npos) return p;
+        if (pairs && LeadByteTable[static_cast<unsigned char>(*p)])
+            p = end - p > 2 ? p + 2 : end;
         else
             ++p;
     }
     return end;
 }
 
-TEST(MarkupSearches, FindByteAgreesWithTheByteWalk) {
-    // Mostly plain bytes (long runs that are passed eight at a time), and a mix with many marked
-    // and other high bytes (runs that are walked byte by byte).
-    const std::string plain = "<>a   bcdefgh=\"'";
-    const std::string mixed = std::string("<>a ") + "\x81\x9F\xE0\xFC\xA0\x80\xFD";
+TEST(MarkupSearches, EverySearchAgreesWithTheByteWalk) {
+    struct Search {
+        const char* behaviour;
+        const char* (*scan)(const char* position, const char* end, const char* limit);
+        std::string stops;
+        bool pairs;
+    };
+    const Search searches[] = {
+        {"tag-end", ScanToClass<XmlTagEnd>, ">", true},
+        {"text-end", ScanToClass<XmlTextEnd>, "<", true},
+        {"tag-name-end", ScanToClass<XmlNameEnd>, " \t\r\n", true},
+        {"attribute-name-end-pairs-nothing", ScanToClass<XmlAttributeNameEnd>, " \t\r\n=", false},
+        {"apostrophe-value-end", ScanToClass<XmlApostropheEnd>, "'", true},
+        {"quotation-value-end", ScanToClass<XmlQuotationEnd>, "\"", true},
+        {"reference-start", ScanToClass<XmlReferenceStart>, "&", true},
+        {"reference-end", ScanToClass<XmlReferenceEnd>, ";", true},
+    };
+    // Mostly plain bytes (long runs that are passed a group at a time), and a mix with many lead
+    // and other high bytes (runs that are walked byte by byte). The range is followed by bytes
+    // that the search may load (up to limit) but must not look at.
+    const std::string plain = "<>a   bcdefghijklmnop=\"'&;\t\r\n\x0b";
+    const std::string mixed = std::string("<>a =;'\"\n") + "\x81\x9F\xE0\xFC\xA0\x80\xFD";
     std::mt19937 random(20240613);
     for (int round = 0; round < 40000; ++round) {
         const std::string& alphabet = (round % 3 == 0) ? mixed : plain;
         const size_t length = random() % 41;
+        const size_t after = random() % 20;
         std::string bytes;
-        for (size_t i = 0; i < length; ++i) bytes += alphabet[random() % alphabet.size()];
-        if (round % 5 == 0 && length > 0) bytes[random() % length] = '\x81';  // one marked byte among plain ones
+        for (size_t i = 0; i < length + after; ++i) bytes += alphabet[random() % alphabet.size()];
+        if (round % 5 == 0 && length > 0) bytes[random() % length] = '\x81';  // one lead byte among plain ones
         const char* b = bytes.data();
-        const char* e = b + bytes.size();
-        const size_t from = length ? random() % (length + 1) : 0;
-        for (char target : {'<', '>', '\'', '\x81'}) {
-            ASSERT_EQ(FindByte(b + from, e, target) - b, WalkToByte(b + from, e, target) - b)
-                << Show(b, (int)length) << " from " << from << " for " << Show(&target, 1);
+        const char* e = b + length;
+        const size_t from = random() % (length + 1);
+        for (const Search& s : searches) {
+            ASSERT_EQ(s.scan(b + from, e, e + after) - b, WalkToAny(b + from, e, s.stops, s.pairs) - b)
+                << s.behaviour << " in " << Show(b, (int)length) << " followed by " << Show(e, (int)after) << " from "
+                << from;
         }
     }
 }

@@ -12,13 +12,16 @@
 // A kernel handle (mutex, event, process), closed with CloseHandle; invalid at null.
 class UniqueHandle {
 public:
-    explicit UniqueHandle(HANDLE handle) : handle_(handle) {}
-    ~UniqueHandle() {
-        if (handle_ != nullptr) CloseHandle(handle_);
-    }
+    explicit UniqueHandle(HANDLE handle = nullptr) : handle_(handle) {}
+    ~UniqueHandle() { Reset(nullptr); }
     UniqueHandle(const UniqueHandle&) = delete;
     UniqueHandle& operator=(const UniqueHandle&) = delete;
     HANDLE get() const { return handle_; }
+    // Closes the handle held, and holds handle instead.
+    void Reset(HANDLE handle) {
+        if (handle_ != nullptr) CloseHandle(handle_);
+        handle_ = handle;
+    }
 
 private:
     HANDLE handle_;
@@ -27,13 +30,16 @@ private:
 // A loaded module, released with FreeLibrary; invalid at null.
 class LoadedModule {
 public:
-    explicit LoadedModule(HMODULE module) : module_(module) {}
-    ~LoadedModule() {
-        if (module_ != nullptr) FreeLibrary(module_);
-    }
+    explicit LoadedModule(HMODULE module = nullptr) : module_(module) {}
+    ~LoadedModule() { Reset(nullptr); }
     LoadedModule(const LoadedModule&) = delete;
     LoadedModule& operator=(const LoadedModule&) = delete;
     HMODULE get() const { return module_; }
+    // Frees the module held, and holds module instead.
+    void Reset(HMODULE module) {
+        if (module_ != nullptr) FreeLibrary(module_);
+        module_ = module;
+    }
 
 private:
     HMODULE module_;

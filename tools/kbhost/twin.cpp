@@ -60,7 +60,7 @@ bool TwinWanted() {
     return IsWow64Process(GetCurrentProcess(), &wow64) && wow64;
 }
 
-TwinReport StartTwin(TwinProcess& twin) {
+TwinReport StartTwin(TwinProcess& twin, const char* host, DWORD creationFlags) {
     char program[MAX_PATH];
     char module[MAX_PATH];
     if (!PathBesideModule(nullptr, TwinProgram, program) || !PathBesideModule(nullptr, TwinModule, module))
@@ -68,7 +68,7 @@ TwinReport StartTwin(TwinProcess& twin) {
     for (const char* path : {program, module}) {
         if (GetFileAttributesA(path) == INVALID_FILE_ATTRIBUTES)
             return {false, std::string(NotRemapped) + "cannot find " + path + " (" + TwinProgram + " and " +
-                               TwinModule + " belong in the folder of kbhost.exe)"};
+                               TwinModule + " belong in the folder of " + host + ")"};
     }
 
     // The twin inherits this process, the event it sets when its hook is installed, and copies of
@@ -99,7 +99,8 @@ TwinReport StartTwin(TwinProcess& twin) {
     // What this program has printed comes before the twin's lines.
     std::fflush(stdout);
     std::fflush(stderr);
-    if (!CreateProcessA(program, &commandLine[0], nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &started))
+    if (!CreateProcessA(program, &commandLine[0], nullptr, nullptr, TRUE, creationFlags, nullptr, nullptr, &startup,
+                        &started))
         return {false, std::string(NotRemapped) + "cannot start " + program + ": " + SystemMessage(GetLastError())};
     CloseHandle(started.hThread);
 

@@ -108,7 +108,7 @@ void OnStartTag(void* user, const char* name, int nameLength) {
     s.inTag = true;
     s.tagName = name;
     s.attributesFrom = name + nameLength;
-    s.tagEnd = FindByte(name, s.end, '>');  // where the scanner found the end of this tag
+    s.tagEnd = ScanToClass<XmlTagEnd>(name, s.end, s.end);  // where the scanner found the end of this tag
     if (IgnoredAfterClose(s, name - 1)) return;
     const size_t depth = s.builder.stack.size();
     BuildStartTag(&s.builder, name, nameLength);

@@ -1,6 +1,8 @@
 // kbkey: shows how keybind reads a binding file, checks it, and (on Windows) spies on windows.
 #include "tools/kbkey/commands.h"
 
+#include "keybind_version.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -15,6 +17,7 @@ const char Help[] =
     "  check FILE   report mistakes in FILE as FILE:LINE:COL: error|warning: message\n"
     "  spy          print the class names of the focus window, its parent and the\n"
     "               foreground window whenever they change (Ctrl+C stops)\n"
+    "  --version    print kbkey's version\n"
     "\n"
     "  --cp 1252|932  read with this ANSI code page (default 1252); on Windows the\n"
     "                 system's own code page is used\n"
@@ -42,6 +45,10 @@ int main(int argc, char** argv) {
         std::fputs(UsageText, stdout);
         std::fputs("\n", stdout);
         std::fputs(Help, stdout);
+        return 0;
+    }
+    if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+        std::puts("kbkey " KB_VERSION);
         return 0;
     }
     if (i < argc && std::strcmp(argv[i], "--cp") == 0) {

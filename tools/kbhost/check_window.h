@@ -1,0 +1,52 @@
+// kbhostw's check window: kbkey check's findings for the binding file as it is now, with the count
+// of errors and warnings at the top, then what the host has to say (why it did not install the
+// hook, that 64-bit programs are not remapped), and buttons that open the file in the editor, check
+// it again and close the window. A plain top-level window with a button on the taskbar; one at a
+// time.
+#pragma once
+
+#include "platform/win32.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+class CheckWindow {
+public:
+    // notes gives the host's notes at each check, one paragraph each.
+    CheckWindow(HINSTANCE instance, const char* bindingPath, std::function<std::vector<std::string>()> notes);
+    ~CheckWindow();
+    CheckWindow(const CheckWindow&) = delete;
+    CheckWindow& operator=(const CheckWindow&) = delete;
+
+    // Opens the window with a fresh check, or brings the open one to the front and checks again.
+    // False, with error, when the window cannot be made.
+    bool Show(std::string& error);
+    // Checks again when the window is open.
+    void Refresh();
+    // Destroys the window when it is open.
+    void Close();
+    // Keyboard navigation for the window's controls (Tab, Escape): true when msg was the window's
+    // and has been handled.
+    bool TakeDialogMessage(MSG& msg);
+
+private:
+    static LRESULT CALLBACK Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+    LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam);
+    bool Create(std::string& error);
+    void Layout();
+    int TextHeight(HWND control, int width) const;
+
+    HINSTANCE instance_;
+    std::string bindingPath_;
+    std::function<std::vector<std::string>()> notes_;
+    HWND window_ = nullptr;
+    HWND summary_ = nullptr;  // the counts
+    HWND notesText_ = nullptr;
+    HWND list_ = nullptr;  // the findings, a read-only Edit control
+    HWND openButton_ = nullptr;
+    HWND againButton_ = nullptr;
+    HWND closeButton_ = nullptr;
+    HFONT listFont_ = nullptr;
+    HBRUSH listBrush_ = nullptr;
+};

@@ -1,0 +1,152 @@
+// The host core that kbhost and kbhostw share (host.h).
+#include "tools/kbhost/host.h"
+
+#include "tools/kbkey/binding_check.h"
+
+const HostFlavour Flavour32 = {"kbhost", "keybind.dll", "Local\\keybind.kbhost.running", "Local\\keybind.kbhost.stop"};
+const HostFlavour Flavour64 = {"kbhost64", "keybind64.dll", "Local\\keybind.kbhost64.running",
+                               "Local\\keybind.kbhost64.stop"};
+const HostFlavour FlavourTray = {"kbhostw", "keybind.dll", Flavour32.runningName, Flavour32.stopName};
+
+namespace {
+
+// An event that kbhostw creates beside the mutex it shares with kbhost, so that a host refused by
+// the mutex can say which program holds it.
+const char TrayMarkName[] = "Local\\keybind.kbhostw.running";
+
+// How long NudgePrograms waits for each window.
+const UINT NudgeWaitMs = 1000;
+
+std::string Plural(int n, const char* one, const char* many) { return std::to_string(n) + " " + (n == 1 ? one : many); }
+
+// What a host refused by the session's mutex says about the one that holds it.
+std::string AlreadyRunningText() {
+    if (TrayHostRunning())
+        return "kbhostw is already running in this session (its icon is in the notification area); stop it with "
+               "its menu's Exit or \"kbhost --stop\"";
+    return "kbhost is already running in this session; stop it with \"kbhost --stop\"";
+}
+
+}  // namespace
+
+bool TrayHostRunning() {
+    UniqueHandle tray(OpenEventA(SYNCHRONIZE, FALSE, TrayMarkName));
+    return tray.get() != nullptr;
+}
+
+bool HostSession::Open(const HostFlavour& flavour, std::string& error) {
+    running_.Reset(CreateMutexA(nullptr, TRUE, flavour.runningName));
+    const DWORD created = GetLastError();
+    if (running_.get() == nullptr && created == ERROR_ACCESS_DENIED) {
+        error = "a kbhost of another user is already running in this session";
+        return false;
+    }
+    if (running_.get() == nullptr) {
+        error = std::string("cannot create the mutex ") + flavour.runningName + ": " + SystemMessage(created);
+        return false;
+    }
+    if (created == ERROR_ALREADY_EXISTS) {
+        running_.Reset(nullptr);
+        error = AlreadyRunningText();
+        return false;
+    }
+    stop_.Reset(CreateEventA(nullptr, TRUE, FALSE, flavour.stopName));
+    if (stop_.get() == nullptr) {
+        error = std::string("cannot create the event ") + flavour.stopName + ": " + SystemMessage(GetLastError());
+        return false;
+    }
+    if (&flavour == &FlavourTray) {
+        trayMark_.Reset(CreateEventA(nullptr, TRUE, FALSE, TrayMarkName));
+        if (trayMark_.get() == nullptr) {
+            error = std::string("cannot create the event ") + TrayMarkName + ": " + SystemMessage(GetLastError());
+            return false;
+        }
+    }
+    return true;
+}
+
+void HostSession::Release() {
+    if (running_.get() != nullptr) ReleaseMutex(running_.get());
+}
+
+bool HostModule::Load(const HostFlavour& flavour, std::string& error) {
+    // By its full path only: never through the DLL search path.
+    if (!PathBesideModule(nullptr, flavour.module, modulePath_)) {
+        error = std::string("the folder of this program is too long a path for ") + flavour.module;
+        return false;
+    }
+    module_.Reset(LoadLibraryExA(modulePath_, nullptr, LOAD_WITH_ALTERED_SEARCH_PATH));
+    if (module_.get() == nullptr) {
+        const DWORD loadError = GetLastError();
+        if (GetFileAttributesA(modulePath_) == INVALID_FILE_ATTRIBUTES)
+            error = std::string("cannot find ") + modulePath_ + ": " + flavour.module + " belongs in the folder of " +
+                    flavour.program + ".exe";
+        else
+            error = std::string("cannot load ") + modulePath_ + ": " + SystemMessage(loadError);
+        return false;
+    }
+    setHook_ =
+        reinterpret_cast<ControlExport>(reinterpret_cast<void*>(GetProcAddress(module_.get(), "Keybind_SetHook")));
+    freeHook_ =
+        reinterpret_cast<ControlExport>(reinterpret_cast<void*>(GetProcAddress(module_.get(), "Keybind_FreeHook")));
+    if (setHook_ == nullptr || freeHook_ == nullptr) {
+        error = std::string(modulePath_) + " is not keybind's module: it lacks Keybind_SetHook or Keybind_FreeHook";
+        return false;
+    }
+    // The binding file that the loaded module reads: "kbkey.xml" in the module's own folder.
+    if (!PathBesideModule(module_.get(), "kbkey.xml", bindingPath_)) {
+        error = std::string("the folder of ") + modulePath_ + " is too long a path for the module to read kbkey.xml";
+        return false;
+    }
+    return true;
+}
+
+bool HostModule::Install(std::string& error) {
+    SetLastError(0);
+    if (setHook_() != 0) return true;
+    error = "Keybind_SetHook could not install the keyboard hook: " + SystemMessage(GetLastError());
+    return false;
+}
+
+bool HostModule::Remove(std::string& error) {
+    DWORD lastError = 0;
+    for (int attempt = 1; attempt <= FreeHookAttempts; ++attempt) {
+        SetLastError(0);
+        if (freeHook_() != 0) return true;
+        lastError = GetLastError();
+        MSG msg;
+        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
+        Sleep(100);
+    }
+    error = "the keyboard hook could not be removed: Keybind_FreeHook returned 0 " + std::to_string(FreeHookAttempts) +
+            " times: " + SystemMessage(lastError);
+    return false;
+}
+
+HostCheck CheckHostBindings(const char* path) {
+    const BindingCheck check = CheckBindingFile(path);
+    HostCheck result;
+    for (const CheckDiagnostic& d : check.diagnostics) result.lines.push_back(FormatDiagnostic(path, d));
+    result.read = check.read;
+    result.feedback = check.read && check.feedback;
+    result.errors = CountDiagnostics(check, CheckSeverity::Error);
+    result.warnings = CountDiagnostics(check, CheckSeverity::Warning);
+    return result;
+}
+
+std::string CountText(int errors, int warnings) {
+    return Plural(errors, "error", "errors") + " and " + Plural(warnings, "warning", "warnings");
+}
+
+std::string UnreadText(const char* path) { return std::string("the module binds no keys: it cannot read ") + path; }
+
+std::string RefusalText(const char* path, const char* remedy) {
+    return std::string("not installing the hook: a binding in ") + path +
+           " feeds back into its own trigger, and the module would repeat its keys without end; fix the file and " +
+           remedy;
+}
+
+void NudgePrograms() {
+    DWORD_PTR result = 0;
+    SendMessageTimeoutA(HWND_BROADCAST, WM_NULL, 0, 0, SMTO_ABORTIFHUNG | SMTO_NORMAL, NudgeWaitMs, &result);
+}

@@ -1,0 +1,107 @@
+// What keybind's hosts share: kbhost.exe (and its 64-bit build kbhost64.exe) in a console, and
+// kbhostw.exe in the notification area. Each is one host per session, loads the module by its full
+// path from its own folder, checks the binding file as kbkey check does before it installs the
+// hook, refuses a file that feeds back into itself, and removes the hook with retries. The fronts
+// (kbhost.cpp, tray_host.cpp) decide how what happens is shown: these functions return their texts.
+#pragma once
+
+#include "platform/win32.h"
+#include "tools/common/win_util.h"
+
+#include <string>
+#include <vector>
+
+// What a host program hosts, and the session-wide names of its objects ("Local\" is the session's
+// own namespace: the hook is the desktop's, so one host per session is what makes sense).
+struct HostFlavour {
+    const char* program;      // its name in messages; the program file is this and ".exe"
+    const char* module;       // the module it loads from its own folder
+    const char* runningName;  // mutex, owned while an instance runs
+    const char* stopName;     // event, set to stop it
+};
+
+// kbhost.exe, which holds keybind.dll; kbhost64.exe, the same source built for 64-bit programs,
+// under object names of its own so that the two run side by side; and kbhostw.exe, the same host
+// without a console, which takes kbhost's objects: the two exclude each other, and kbhost --stop
+// stops either.
+extern const HostFlavour Flavour32;
+extern const HostFlavour Flavour64;
+extern const HostFlavour FlavourTray;
+
+// How often a failed Keybind_FreeHook is tried, in all.
+const int FreeHookAttempts = 5;
+
+// The one host of a session: the mutex it owns while it runs and the event that stops it.
+class HostSession {
+public:
+    HostSession() = default;
+    HostSession(const HostSession&) = delete;
+    HostSession& operator=(const HostSession&) = delete;
+
+    // Takes the session's mutex and creates the stop event. False, with error saying why, when
+    // another host runs in this session or an object cannot be made.
+    bool Open(const HostFlavour& flavour, std::string& error);
+    HANDLE stop() const { return stop_.get(); }
+    // Lets go of the mutex. Only after a clean removal of the hook: kbhost --stop waits on the
+    // mutex, and an abandoned one tells it that the hook was left behind.
+    void Release();
+
+private:
+    UniqueHandle running_;
+    UniqueHandle stop_;
+    UniqueHandle trayMark_;  // kbhostw only: tells the others which host holds the mutex
+};
+
+// True while kbhostw is the session's host (it holds the mutex that it shares with kbhost).
+bool TrayHostRunning();
+
+// keybind's module, loaded by its full path from the folder of this program, and its two controls.
+class HostModule {
+public:
+    // Loads flavour.module beside this program. False, with error saying why, when it cannot.
+    bool Load(const HostFlavour& flavour, std::string& error);
+    const char* path() const { return modulePath_; }
+    // kbkey.xml in the module's folder: the binding file that the module reads.
+    const char* bindingPath() const { return bindingPath_; }
+
+    // Keybind_SetHook. False, with error quoting the system's message, when it fails.
+    bool Install(std::string& error);
+    // Keybind_FreeHook, tried up to FreeHookAttempts times; between tries the pending messages are
+    // taken. False, with error, when the hook stays.
+    bool Remove(std::string& error);
+
+private:
+    typedef int (*ControlExport)();
+    LoadedModule module_;
+    ControlExport setHook_ = nullptr;
+    ControlExport freeHook_ = nullptr;
+    char modulePath_[MAX_PATH] = {};
+    char bindingPath_[MAX_PATH] = {};
+};
+
+// What the check of the binding file found, in the words the hosts show it.
+struct HostCheck {
+    std::vector<std::string> lines;  // each finding as kbkey check prints it
+    bool read = false;               // false: the module binds no keys (the file is not read)
+    bool feedback = false;           // a binding feeds back: the hook must not be installed
+    int errors = 0;
+    int warnings = 0;
+};
+
+// Checks the binding file at path as kbkey check does.
+HostCheck CheckHostBindings(const char* path);
+
+// "1 error and 2 warnings".
+std::string CountText(int errors, int warnings);
+
+// "the module binds no keys: it cannot read PATH".
+std::string UnreadText(const char* path);
+
+// Why a file that feeds back is not installed: "not installing the hook: a binding in PATH feeds
+// back ..., fix the file and " followed by remedy (what to do then).
+std::string RefusalText(const char* path, const char* remedy);
+
+// After the hook is removed: sends every top-level window a message that does nothing, waiting a
+// moment for each, so that the programs it reached take a message, and Windows lets their copy of
+// the module go. A program that loads the module again reads the binding file afresh.
+void NudgePrograms();

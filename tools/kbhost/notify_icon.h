@@ -1,0 +1,37 @@
+// kbhostw's icon in the notification area: one icon of one window, its tooltip and its balloon.
+#pragma once
+
+#include "platform/win32.h"
+
+#include <string>
+
+class NotifyIcon {
+public:
+    // The icon of owner with the id, whose notifications arrive as callbackMessage.
+    NotifyIcon(HWND owner, UINT id, UINT callbackMessage) : owner_(owner), id_(id), callbackMessage_(callbackMessage) {}
+
+    // Adds the icon with the tooltip; false when the notification area refuses (it may not be
+    // there yet early in a logon: the taskbar's TaskbarCreated message then says when to add it).
+    bool Add(HICON icon, const std::string& tip);
+    // Changes the picture and the tooltip of the icon that was added.
+    bool Change(HICON icon, const std::string& tip);
+    // Shows a balloon over the icon; flags NIIF_INFO, NIIF_WARNING or NIIF_ERROR.
+    bool Balloon(const std::string& title, const std::string& text, DWORD flags);
+    // Removes the icon; true when there was one to remove.
+    bool Remove();
+    bool added() const { return added_; }
+
+private:
+    HWND owner_;
+    UINT id_;
+    UINT callbackMessage_;
+    bool added_ = false;
+};
+
+// text cut to at most limit - 1 bytes, at a character's boundary, so that it fits in a buffer of
+// limit bytes with its NUL; "..." ends a text that was cut.
+std::string FitText(const std::string& text, size_t limit);
+
+// path cut at its start to at most room bytes, at a character's boundary; "..." begins a path
+// that was cut, so that the end of the path, which names the file, stays.
+std::string FitPathEnd(const std::string& path, size_t room);

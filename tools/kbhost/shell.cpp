@@ -1,0 +1,95 @@
+// The binding file in the user's editor, and the Run value (shell.h).
+#include "tools/kbhost/shell.h"
+
+#include "tools/common/win_util.h"
+
+#include <shellapi.h>
+
+#include <cstring>
+
+namespace {
+
+const char RunKey[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Run";
+const char RunValue[] = "keybind";
+
+// An open registry key, closed with RegCloseKey; none at null.
+class RegistryKey {
+public:
+    RegistryKey() = default;
+    ~RegistryKey() {
+        if (key_ != nullptr) RegCloseKey(key_);
+    }
+    RegistryKey(const RegistryKey&) = delete;
+    RegistryKey& operator=(const RegistryKey&) = delete;
+    HKEY* out() { return &key_; }
+    HKEY get() const { return key_; }
+
+private:
+    HKEY key_ = nullptr;
+};
+
+std::string Quoted(const char* path) { return std::string("\"") + path + "\""; }
+
+// Runs verb on file (with parameters); false with the system's error code when it fails.
+bool Execute(HWND owner, const char* verb, const char* file, const char* parameters, DWORD& error) {
+    SHELLEXECUTEINFOA info;
+    std::memset(&info, 0, sizeof info);
+    info.cbSize = sizeof info;
+    info.fMask = SEE_MASK_FLAG_NO_UI;
+    info.hwnd = owner;
+    info.lpVerb = verb;
+    info.lpFile = file;
+    info.lpParameters = parameters;
+    info.nShow = SW_SHOWNORMAL;
+    if (ShellExecuteExA(&info)) return true;
+    error = GetLastError();
+    return false;
+}
+
+}  // namespace
+
+bool OpenInEditor(HWND owner, const char* path, std::string& error) {
+    DWORD editError = 0;
+    if (Execute(owner, "edit", path, nullptr, editError)) return true;
+    const std::string quoted = Quoted(path);
+    DWORD notepadError = 0;
+    if (Execute(owner, "open", "notepad.exe", quoted.c_str(), notepadError)) return true;
+    error = std::string("cannot open ") + path + " in an editor: its \"edit\" verb: " + SystemMessage(editError) +
+            "; Notepad: " + SystemMessage(notepadError);
+    return false;
+}
+
+bool StartsWithWindows(const char* programPath) {
+    RegistryKey key;
+    if (RegOpenKeyExA(HKEY_CURRENT_USER, RunKey, 0, KEY_QUERY_VALUE, key.out()) != ERROR_SUCCESS) return false;
+    char value[MAX_PATH + 3] = {};
+    DWORD type = 0;
+    DWORD size = sizeof value - 1;
+    if (RegQueryValueExA(key.get(), RunValue, nullptr, &type, reinterpret_cast<BYTE*>(value), &size) != ERROR_SUCCESS)
+        return false;
+    return (type == REG_SZ || type == REG_EXPAND_SZ) && lstrcmpiA(value, Quoted(programPath).c_str()) == 0;
+}
+
+bool SetStartWithWindows(bool on, const char* programPath, std::string& error) {
+    RegistryKey key;
+    LONG status = RegCreateKeyExA(HKEY_CURRENT_USER, RunKey, 0, nullptr, 0, KEY_SET_VALUE, nullptr, key.out(), nullptr);
+    if (status != ERROR_SUCCESS) {
+        error =
+            std::string("cannot open HKEY_CURRENT_USER\\") + RunKey + ": " + SystemMessage(static_cast<DWORD>(status));
+        return false;
+    }
+    if (on) {
+        const std::string command = Quoted(programPath);
+        status = RegSetValueExA(key.get(), RunValue, 0, REG_SZ, reinterpret_cast<const BYTE*>(command.c_str()),
+                                static_cast<DWORD>(command.size() + 1));
+    } else {
+        status = RegDeleteValueA(key.get(), RunValue);
+        if (status == ERROR_FILE_NOT_FOUND) status = ERROR_SUCCESS;
+    }
+    if (status != ERROR_SUCCESS) {
+        error = std::string(on ? "cannot write" : "cannot delete") + " the value " + RunValue +
+                " under HKEY_CURRENT_USER\\" + RunKey + ": " + SystemMessage(static_cast<DWORD>(status));
+        return false;
+    }
+    return true;
+}

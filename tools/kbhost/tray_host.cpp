@@ -1,0 +1,451 @@
+// kbhostw's host in the notification area (tray_host.h).
+#include "tools/kbhost/tray_host.h"
+
+#include "tools/kbhost/shell.h"
+#include "tools/kbhost/tray_commands.h"
+#include "tools/kbhost/tray_report.h"
+
+#include <shellapi.h>
+
+#include <cstdio>
+
+namespace {
+
+// The icon's pictures in kbhostw's resources: 1 remapping (also the program's icon), 2 paused.
+const int RemappingIconId = 1;
+const int PausedIconId = 2;
+
+// While the notification area refuses the icon (early in a logon, before the taskbar is there),
+// adding it is tried again once a second, up to this many times in all; the taskbar's
+// TaskbarCreated message, when it comes, adds it at once.
+const UINT_PTR IconTimer = 1;
+const int IconAttempts = 60;
+
+const char Tooltip[] = "keybind: ";
+
+HICON LoadTrayIcon(HINSTANCE instance, int id) {
+    return static_cast<HICON>(LoadImageA(instance, MAKEINTRESOURCEA(id), IMAGE_ICON, GetSystemMetrics(SM_CXSMICON),
+                                         GetSystemMetrics(SM_CYSMICON), LR_DEFAULTCOLOR));
+}
+
+// A menu item's text shows "&" as an underline: a path shows it doubled.
+std::string MenuText(const std::string& text) {
+    std::string escaped;
+    for (char c : text) {
+        if (c == '&') escaped += '&';
+        escaped += c;
+    }
+    return escaped;
+}
+
+// The balloon's text on one line, for the log.
+std::string OneLine(std::string text) {
+    for (char& c : text)
+        if (c == '\n') c = ' ';
+    return text;
+}
+
+}  // namespace
+
+int TrayHost::Run() {
+    std::string error;
+    if (!session_.Open(FlavourTray, error)) {
+        TrayErrorBox(nullptr, "keybind did not start.", error);
+        return 1;
+    }
+    if (!module_.Load(FlavourTray, error) || !CreateTrayWindow(error)) {
+        TrayErrorBox(nullptr, "keybind did not start.", error);
+        return 1;
+    }
+    if (GetModuleFileNameA(nullptr, programPath_, MAX_PATH) == 0) programPath_[0] = '\0';
+    remappingIcon_ = LoadTrayIcon(instance_, RemappingIconId);
+    pausedIcon_ = LoadTrayIcon(instance_, PausedIconId);
+    icon_.reset(new NotifyIcon(window_, KBHOSTW_ICON_ID, KBHOSTW_CALLBACK_MESSAGE));
+    checkWindow_.reset(new CheckWindow(instance_, module_.bindingPath(), [this] { return Notes(); }));
+
+    busy_ = true;
+    if (!Install(error)) {
+        TrayErrorBox(nullptr, "keybind did not start.", error);
+        Shutdown(true);
+        return 1;
+    }
+    busy_ = false;
+    AddIcon();
+    Pump();
+    return status_;
+}
+
+bool TrayHost::CreateTrayWindow(std::string& error) {
+    WNDCLASSA windowClass = {};
+    windowClass.lpfnWndProc = Proc;
+    windowClass.hInstance = instance_;
+    windowClass.lpszClassName = KBHOSTW_TRAY_CLASS;
+    if (RegisterClassA(&windowClass) == 0) {
+        error = std::string("cannot register the window class ") + KBHOSTW_TRAY_CLASS + ": " +
+                SystemMessage(GetLastError());
+        return false;
+    }
+    // A hidden top-level window, not a message-only one: TaskbarCreated is broadcast to top-level
+    // windows.
+    window_ = CreateWindowExA(WS_EX_TOOLWINDOW, KBHOSTW_TRAY_CLASS, "keybind", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr,
+                              instance_, this);
+    if (window_ == nullptr) {
+        error = "cannot create kbhostw's window: " + SystemMessage(GetLastError());
+        return false;
+    }
+    taskbarCreated_ = RegisterWindowMessageA("TaskbarCreated");
+    return true;
+}
+
+// Takes messages until Shutdown has run. The stop event (kbhost --stop) and the twin's end are
+// waited for too. Calls of the hook for processes of the other bitness are marshalled to this
+// thread, and those processes wait while it takes none.
+void TrayHost::Pump() {
+    while (!stopped_) {
+        const HANDLE handles[2] = {session_.stop(), twin_.get()};
+        const DWORD count = twin_.get() != nullptr ? 2 : 1;
+        const DWORD woken = MsgWaitForMultipleObjects(count, handles, FALSE, INFINITE, QS_ALLINPUT);
+        if (woken == WAIT_OBJECT_0) {
+            TraySay("asked to stop");
+            Shutdown(true);
+            break;
+        }
+        if (woken == WAIT_OBJECT_0 + 1 && count == 2) NoteTwinEnded();
+        if (woken == WAIT_FAILED) {
+            TrayErrorBox(nullptr, "keybind stops.", "waiting for messages failed: " + SystemMessage(GetLastError()));
+            Shutdown(true);
+            break;
+        }
+        MSG msg;
+        while (!stopped_ && PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            if (checkWindow_->TakeDialogMessage(msg)) continue;
+            TranslateMessage(&msg);
+            DispatchMessageA(&msg);
+        }
+    }
+}
+
+bool TrayHost::Install(std::string& error) {
+    const char* path = module_.bindingPath();
+    const HostCheck check = CheckHostBindings(path);
+    for (const std::string& line : check.lines) std::printf("%s\n", line.c_str());
+    std::fflush(stdout);
+    if (!check.read) TraySay(UnreadText(path));
+    if (check.read && check.errors + check.warnings > 0)
+        TraySay(CountText(check.errors, check.warnings) + " in " + path + " (\"Check bindings...\" shows them again)");
+    if (check.feedback) {
+        state_ = State::Refused;
+        TraySay(RefusalText(path, "choose \"Restart bindings\""));
+        ShowState();
+        ShowCheckWindow();
+        return true;
+    }
+    if (!module_.Install(error)) return false;
+    TraySay(std::string("hook installed; the module reads its bindings from ") + path);
+    twinNote_.clear();
+    if (TwinWanted()) {
+        // The twin has no console to share: without CREATE_NO_WINDOW it would open one.
+        const TwinReport started = StartTwin(twin_, "kbhostw.exe", CREATE_NO_WINDOW);
+        if (!started.ok) twinNote_ = started.line;
+        if (!started.line.empty()) TraySay(started.line);
+    }
+    state_ = State::Remapping;
+    ShowState();
+    SetBalloon(check);
+    checkWindow_->Refresh();
+    return true;
+}
+
+bool TrayHost::Remove(std::string& error, std::string& twinError) {
+    const TwinReport twinStopped = StopTwin(twin_, Flavour64.stopName);
+    if (!twinStopped.ok) {
+        twinError = twinStopped.line;
+        std::fprintf(stderr, "kbhostw: error: %s\n", twinError.c_str());
+    }
+    if (!module_.Remove(error)) return false;
+    TraySay("hook removed");
+    // The programs let the module go, so that the next install reaches them afresh.
+    NudgePrograms();
+    return true;
+}
+
+void TrayHost::Command(int id) {
+    switch (id) {
+    case TrayOpenFile: {
+        std::string error;
+        if (!OpenInEditor(nullptr, module_.bindingPath(), error))
+            TrayErrorBox(nullptr, "keybind could not open the binding file.", error);
+        break;
+    }
+    case TrayCheck:
+        ShowCheckWindow();
+        break;
+    case TrayPause:
+        Pause();
+        break;
+    case TrayResume:
+        Resume();
+        break;
+    case TrayRestart:
+        Restart();
+        break;
+    case TrayStartWithWindows:
+        ToggleStartWithWindows();
+        break;
+    case TrayExit:
+        TraySay("exit");
+        Shutdown(true);
+        break;
+    }
+}
+
+void TrayHost::Pause() {
+    if (state_ == State::Remapping && RemoveHooks("keybind could not pause.")) TraySay("paused");
+}
+
+void TrayHost::Resume() {
+    if (state_ == State::Remapping) return;
+    std::string error;
+    if (!Install(error)) TrayErrorBox(nullptr, "keybind could not resume.", error);
+}
+
+void TrayHost::Restart() {
+    const char context[] = "keybind could not restart the bindings.";
+    if (state_ == State::Remapping && !RemoveHooks(context)) return;
+    std::string error;
+    if (!Install(error)) TrayErrorBox(nullptr, context, error);
+}
+
+bool TrayHost::RemoveHooks(const char* context) {
+    std::string error;
+    std::string twinError;
+    const bool removed = Remove(error, twinError);
+    if (!twinError.empty())
+        TrayErrorBox(nullptr, "keybind's host for 64-bit programs did not stop cleanly.", twinError);
+    if (!removed) {
+        TrayErrorBox(nullptr, context, error);
+        return false;
+    }
+    state_ = State::Paused;
+    ShowState();
+    return true;
+}
+
+void TrayHost::ToggleStartWithWindows() {
+    const bool on = !StartsWithWindows(programPath_);
+    std::string error;
+    if (!SetStartWithWindows(on, programPath_, error)) {
+        TrayErrorBox(nullptr, "keybind could not change Start with Windows.", error);
+        return;
+    }
+    TraySay(on ? "starts with Windows" : "does not start with Windows");
+}
+
+void TrayHost::ShowMenu() {
+    HMENU menu = CreatePopupMenu();
+    if (menu == nullptr) return;
+    AppendMenuA(menu, MF_STRING, TrayOpenFile, MenuText(module_.bindingPath()).c_str());
+    AppendMenuA(menu, MF_STRING, TrayCheck, "&Check bindings...");
+    AppendMenuA(menu, MF_SEPARATOR, 0, nullptr);
+    if (state_ == State::Remapping)
+        AppendMenuA(menu, MF_STRING, TrayPause, "&Pause");
+    else
+        AppendMenuA(menu, MF_STRING, TrayResume, "&Resume");
+    AppendMenuA(menu, MF_STRING, TrayRestart, "Re&start bindings");
+    AppendMenuA(menu, MF_SEPARATOR, 0, nullptr);
+    AppendMenuA(menu, MF_STRING | (StartsWithWindows(programPath_) ? MF_CHECKED : MF_UNCHECKED), TrayStartWithWindows,
+                "Start with &Windows");
+    AppendMenuA(menu, MF_SEPARATOR, 0, nullptr);
+    AppendMenuA(menu, MF_STRING, TrayExit, "E&xit");
+    POINT at;
+    GetCursorPos(&at);
+    // The menu closes when the user clicks elsewhere only while its window is the foreground one.
+    SetForegroundWindow(window_);
+    TrackPopupMenu(menu, TPM_RIGHTBUTTON | TPM_RIGHTALIGN | TPM_BOTTOMALIGN, at.x, at.y, 0, window_, nullptr);
+    PostMessageA(window_, WM_NULL, 0, 0);
+    DestroyMenu(menu);
+}
+
+void TrayHost::ShowCheckWindow() {
+    std::string error;
+    if (!checkWindow_->Show(error)) TrayErrorBox(nullptr, "keybind could not check the bindings.", error);
+}
+
+void TrayHost::Shutdown(bool boxes) {
+    if (stopped_) return;
+    bool clean = true;
+    std::string error;
+    std::string twinError;
+    if (state_ == State::Remapping) {
+        const bool removed = Remove(error, twinError);
+        clean = removed && twinError.empty();
+        if (boxes && !twinError.empty())
+            TrayErrorBox(nullptr, "keybind's host for 64-bit programs did not stop cleanly.", twinError);
+        if (!removed && boxes)
+            TrayErrorBox(nullptr, "keybind stopped without removing its keyboard hook.", error);
+        else if (!removed)
+            std::fprintf(stderr, "kbhostw: error: %s\n", error.c_str());
+    }
+    state_ = State::Paused;
+    if (icon_ != nullptr && icon_->added() && icon_->Remove()) TraySay("icon removed");
+    if (checkWindow_ != nullptr) checkWindow_->Close();
+    if (window_ != nullptr) {
+        KillTimer(window_, IconTimer);
+        DestroyWindow(window_);
+        window_ = nullptr;
+    }
+    // Released only after a clean removal: kbhost --stop, waiting on it, then learns which it was.
+    if (clean) session_.Release();
+    TraySay("stopped");
+    status_ = clean ? 0 : 1;
+    stopped_ = true;
+}
+
+void TrayHost::AddIcon() {
+    ++iconTries_;
+    if (icon_->Add(state_ == State::Remapping ? remappingIcon_ : pausedIcon_, Tip())) {
+        KillTimer(window_, IconTimer);
+        TraySay("icon added: \"" + Tip() + "\"");
+        if (!balloonTitle_.empty()) ShowBalloon();
+        return;
+    }
+    if (iconTries_ == 1) {
+        SetTimer(window_, IconTimer, 1000, nullptr);
+    } else if (iconTries_ >= IconAttempts) {
+        KillTimer(window_, IconTimer);
+        TrayErrorBox(nullptr, "keybind runs without its icon.",
+                     "the notification area did not take keybind's icon within " + std::to_string(IconAttempts) +
+                         " seconds; stop it with \"kbhost --stop\"");
+    }
+}
+
+void TrayHost::ShowState() {
+    if (icon_->Change(state_ == State::Remapping ? remappingIcon_ : pausedIcon_, Tip()))
+        TraySay("icon changed: \"" + Tip() + "\"");
+}
+
+// The balloon at an install: the counts when the check found mistakes, that the file is not read,
+// and why 64-bit programs are not remapped. Clicking it opens the check window. The path is left
+// to the check window, so that the counts always fit. Shown once the icon is there.
+void TrayHost::SetBalloon(const HostCheck& check) {
+    std::string title;
+    std::string text;
+    DWORD flags = NIIF_WARNING;
+    if (!check.read) {
+        title = "keybind binds no keys";
+        text = "The module cannot read kbkey.xml. Click here to see why.";
+    } else if (check.errors + check.warnings > 0) {
+        title = "keybind: kbkey.xml has mistakes";
+        text = CountText(check.errors, check.warnings) + "; the rest of the file is in use. Click here to see them.";
+    }
+    if (!twinNote_.empty()) {
+        if (title.empty()) {
+            title = "keybind";
+            flags = NIIF_INFO;
+        }
+        text += (text.empty() ? "" : "\n") + twinNote_;
+    }
+    balloonTitle_ = title;
+    balloonText_ = text;
+    balloonFlags_ = flags;
+    if (icon_->added()) ShowBalloon();
+}
+
+void TrayHost::ShowBalloon() {
+    if (balloonTitle_.empty()) return;
+    if (icon_->Balloon(balloonTitle_, balloonText_, balloonFlags_))
+        TraySay("balloon: " + balloonTitle_ + ": " + OneLine(balloonText_));
+    balloonTitle_.clear();
+}
+
+std::string TrayHost::Tip() const {
+    const size_t room = 127;  // the tooltip's 128 bytes with their NUL
+    switch (state_) {
+    case State::Remapping: {
+        const std::string head = std::string(Tooltip) + "remapping (";
+        return head + FitPathEnd(module_.bindingPath(), room - head.size() - 1) + ")";
+    }
+    case State::Refused:
+        return std::string(Tooltip) + "not remapping: a binding in kbkey.xml feeds back into itself";
+    case State::Paused:
+        break;
+    }
+    return std::string(Tooltip) + "paused";
+}
+
+std::vector<std::string> TrayHost::Notes() const {
+    std::vector<std::string> notes;
+    if (state_ == State::Refused)
+        notes.push_back(
+            "The hook is not installed: a binding feeds back into its own trigger, and the module would repeat its "
+            "keys without end. Fix the file, then choose Restart bindings in keybind's menu.");
+    if (state_ == State::Paused) notes.push_back("keybind is paused: choose Resume in its menu to remap again.");
+    if (state_ == State::Remapping && !twinNote_.empty()) notes.push_back(twinNote_);
+    return notes;
+}
+
+void TrayHost::NoteTwinEnded() {
+    DWORD status = 0;
+    GetExitCodeProcess(twin_.get(), &status);
+    twin_.Reset(nullptr);
+    twinNote_ = "64-bit programs are no longer remapped: kbhost64.exe ended with exit status " + std::to_string(status);
+    TraySay(twinNote_);
+    balloonTitle_ = "keybind";
+    balloonText_ = twinNote_ + ". Choose Restart bindings to start it again.";
+    balloonFlags_ = NIIF_WARNING;
+    ShowBalloon();
+}
+
+LRESULT CALLBACK TrayHost::Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_NCCREATE) {
+        const CREATESTRUCTA* create = reinterpret_cast<const CREATESTRUCTA*>(lParam);
+        SetWindowLongPtrA(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
+    }
+    TrayHost* self = reinterpret_cast<TrayHost*>(GetWindowLongPtrA(window, GWLP_USERDATA));
+    if (self == nullptr || self->window_ != window) return DefWindowProcA(window, message, wParam, lParam);
+    return self->Handle(message, wParam, lParam);
+}
+
+LRESULT TrayHost::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == taskbarCreated_ && taskbarCreated_ != 0) {
+        // Explorer has started again, with an empty notification area.
+        icon_->Remove();
+        iconTries_ = 0;
+        AddIcon();
+        return 0;
+    }
+    switch (message) {
+    case WM_COMMAND:
+        // A command that comes while another one is carried out (through the message loop of a
+        // message box it shows) is dropped: the user may choose it again.
+        if (!busy_ && lParam == 0) {
+            busy_ = true;
+            Command(LOWORD(wParam));
+            busy_ = false;
+        }
+        return 0;
+    case KBHOSTW_CALLBACK_MESSAGE:
+        if (busy_) return 0;
+        switch (static_cast<UINT>(lParam)) {
+        case WM_LBUTTONUP:
+        case WM_RBUTTONUP:
+        case WM_CONTEXTMENU:
+            ShowMenu();
+            break;
+        case NIN_BALLOONUSERCLICK:
+            ShowCheckWindow();
+            break;
+        }
+        return 0;
+    case WM_TIMER:
+        if (wParam == IconTimer && !icon_->added()) AddIcon();
+        return 0;
+    case WM_QUERYENDSESSION:
+        return TRUE;
+    case WM_ENDSESSION:
+        // The session ends: the process may be ended as soon as this returns.
+        if (wParam) Shutdown(false);
+        return 0;
+    }
+    return DefWindowProcA(window_, message, wParam, lParam);
+}
