@@ -23,11 +23,11 @@
 #                  e2e_bindings   e2e_end   e2e_report
 #   its verdict    e2e_ok   e2e_fail MESSAGE   e2e_error   e2e_prefix_error TEXT
 #   its processes  e2e_spawn NAME [--stop FUNCTION] COMMAND...   e2e_run NAME SECONDS COMMAND...
-#                  e2e_pid WHO   e2e_running WHO   e2e_await_end WHO   e2e_kill WHO
+#                  e2e_pid WHO   e2e_running WHO   e2e_await_end WHO   e2e_status WHO   e2e_kill WHO
 #                  e2e_out WHO   e2e_err WHO   e2e_text WHO [err]
 #   the host       e2e_host_start [--name NAME] [--exe PROGRAM] [MODULE]   e2e_host_stop [NAME]
 #   test programs  e2e_app_start ID [--exe PROGRAM] [OPTION...]   e2e_window_of TITLE
-#                  e2e_focus ID   e2e_focus_root   e2e_press ID KEY EXPECT [VAR]
+#                  e2e_no_window TITLE   e2e_focus ID   e2e_focus_root   e2e_press ID KEY EXPECT [VAR]
 #                  e2e_press_only ID KEY [VAR]   e2e_marker ID   e2e_last_mark ID
 #                  e2e_keydown ID KEY   e2e_keyup ID KEY
 #   debug lines    e2e_debug_lines WHO   e2e_own_debug_line   e2e_only_own_module WHO
@@ -348,6 +348,14 @@ e2e_await_end() {
     [ -z "$pid" ] || kb_poll "$E2E_TIMEOUT" kb_ended "$pid"
 }
 
+# e2e_status WHO: returns the exit status of the case's process WHO, which has ended
+# (e2e_await_end). Once per process: a second call returns 127.
+e2e_status() {
+    local pid
+    pid=$(e2e_pid "$1")
+    wait "$pid"
+}
+
 # e2e_kill WHO: ends the case's process WHO now (kb_end_pid).
 e2e_kill() {
     local pid
@@ -422,6 +430,11 @@ e2e_window_of() {
     local wid
     wid=$(xdotool search --name "^$1\$" 2>/dev/null | head -n1)
     [ -n "$wid" ] && echo "$wid"
+}
+
+# e2e_no_window TITLE: true when no Wine window has that title.
+e2e_no_window() {
+    ! e2e_window_of "$1" >/dev/null
 }
 
 # e2e_app_start ID [--exe PROGRAM] [OPTION...]: starts the test program (test_app.exe; a path or
