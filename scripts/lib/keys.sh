@@ -32,12 +32,16 @@ declare -A KB_CHAR_VK=(
     ['/']=0xBF ['\']=0xDC ['`']=0xC0
 )
 
-# kb_key_split KEY: sets KB_KEY_MODS (xdotool modifier names joined by +, may be empty),
-# KB_KEY_LABEL (the key as a user reads it, e.g. "Ctrl+F"), KB_KEY_KEYSYM, KB_KEY_VK (hex) and
-# KB_KEY_CODE, the KeyCode that the module makes of KEY (hex, e.g. 0x0246).
-# Returns 1, with a message on standard error, for a key part this table does not know.
-kb_key_split() {
-    local key_spec=$1 mods="" label="" bits=0
+# kb_key KEY FIELD: prints one FIELD of KEY:
+#   mods     the xdotool names of its modifiers joined by + (may be empty)
+#   keysym   the X keysym of its key part
+#   xdotool  the key as xdotool key takes it ("C-f" gives "ctrl+f")
+#   label    the key as a user reads it ("Ctrl+F")
+#   vk       the virtual key of its key part (hex, e.g. 0x46)
+#   code     the KeyCode that the module makes of KEY (hex, e.g. 0x0246)
+# Fails, with a message on standard error, for a key part this table does not know.
+kb_key() {
+    local key_spec=$1 mods="" label="" bits=0 keysym vk
     while [ ${#key_spec} -gt 2 ] && [ "${key_spec:1:1}" = "-" ] && [[ "${key_spec:0:1}" == [CMSW] ]]; do
         case "${key_spec:0:1}" in
             C) mods+="ctrl+"; label+="Ctrl+"; bits=$((bits | 0x200)) ;;
@@ -49,45 +53,43 @@ kb_key_split() {
     done
     local part=$key_spec
     if [ -n "${KB_NAME_VK[$part]:-}" ]; then
-        KB_KEY_KEYSYM=${KB_NAME_KEYSYM[$part]}
-        KB_KEY_VK=${KB_NAME_VK[$part]}
+        keysym=${KB_NAME_KEYSYM[$part]}
+        vk=${KB_NAME_VK[$part]}
         label+=$part
     elif [ ${#part} -eq 1 ] && [[ "$part" == [a-zA-Z] ]]; then
-        KB_KEY_KEYSYM=${part,,}
-        KB_KEY_VK=$(printf '0x%02X' "'${part^^}")
+        keysym=${part,,}
+        vk=$(printf '0x%02X' "'${part^^}")
         label+=${part^^}
     elif [ ${#part} -eq 1 ] && [[ "$part" == [0-9] ]]; then
-        KB_KEY_KEYSYM=$part
-        KB_KEY_VK=$(printf '0x%02X' "'$part")
+        keysym=$part
+        vk=$(printf '0x%02X' "'$part")
         label+=$part
     elif [ ${#part} -eq 1 ] && [ -n "${KB_CHAR_KEYSYM[$part]:-}" ]; then
-        KB_KEY_KEYSYM=${KB_CHAR_KEYSYM[$part]}
-        KB_KEY_VK=${KB_CHAR_VK[$part]}
+        keysym=${KB_CHAR_KEYSYM[$part]}
+        vk=${KB_CHAR_VK[$part]}
         label+=$part
     else
-        echo "keys.sh: no key for '$1' (key part '$part')" >&2
+        echo "${0##*/}: no key for '$1' (key part '$part')" >&2
         return 1
     fi
-    KB_KEY_MODS=${mods%+}
-    KB_KEY_LABEL=$label
-    KB_KEY_CODE=$(printf '0x%04X' $((bits | KB_KEY_VK)))
+    mods=${mods%+}
+    case "$2" in
+        mods) echo "$mods" ;;
+        keysym) echo "$keysym" ;;
+        xdotool) echo "${mods:+$mods+}$keysym" ;;
+        label) echo "$label" ;;
+        vk) echo "$vk" ;;
+        code) printf '0x%04X\n' $((bits | vk)) ;;
+        *) echo "${0##*/}: kb_key knows no field '$2'" >&2; return 2 ;;
+    esac
 }
 
-# kb_key_xdotool KEY: the key as xdotool key takes it ("C-f" gives "ctrl+f").
-kb_key_xdotool() {
-    kb_key_split "$1" || return 1
-    if [ -n "$KB_KEY_MODS" ]; then
-        echo "$KB_KEY_MODS+$KB_KEY_KEYSYM"
-    else
-        echo "$KB_KEY_KEYSYM"
-    fi
-}
-
-# kb_code_split CODE: a KeyCode (0x0246) back in the notation. Sets KB_CODE_SPEC ("C-f"; a letter
-# in lower case, modifiers in the order C- M- S- W-; "vk0xNN" for a key this table does not name)
-# and KB_CODE_DOWNS, the key-downs that replaying the code gives, in order (Alt, Ctrl, Shift and
-# the Windows key for its modifier bits, then the main key), as hex codes separated by spaces.
-kb_code_split() {
+# kb_code CODE FIELD: prints one FIELD of a KeyCode (0x0246):
+#   spec   the code in the notation ("C-f"; a letter in lower case, modifiers in the order C- M-
+#          S- W-; "vk0xNN" for a key this table does not name)
+#   downs  the key-downs that replaying the code gives, in order (Alt, Ctrl, Shift and the
+#          Windows key for its modifier bits, then the main key), hex codes separated by spaces
+kb_code() {
     local code=$(($1)) key_spec="" downs=""
     (( code & 0x200 )) && key_spec+="C-"
     (( code & 0x400 )) && key_spec+="M-"
@@ -118,8 +120,11 @@ kb_code_split() {
             key_spec+=${found:-vk$hex}
         fi
     fi
-    KB_CODE_SPEC=$key_spec
-    KB_CODE_DOWNS=${downs# }
+    case "$2" in
+        spec) echo "$key_spec" ;;
+        downs) echo "${downs# }" ;;
+        *) echo "${0##*/}: kb_code knows no field '$2'" >&2; return 2 ;;
+    esac
 }
 
 # kb_keycode KEYSYM: prints the X key code of the key whose first symbol is KEYSYM in the key map

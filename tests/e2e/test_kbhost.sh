@@ -3,7 +3,7 @@
 # and runs once per session.
 source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/tools.sh"
-tools_require kbhost.exe
+e2e_require kbhost.exe
 e2e_begin
 
 CTRL_F_RIGHT='<keybind>
@@ -16,7 +16,7 @@ e2e_case remap-works-until-kbhost-stop
 e2e_bindings <<<"$CTRL_F_RIGHT"
 e2e_app_start A --text hello
 kbhost_start
-kbhost_said "kbhost: hook installed; the module reads its bindings from $(kb_winpath "$E2E_CASE_DIR/kbkey.xml"); stop with Ctrl+C or \"kbhost --stop\""
+kbhost_said "kbhost: hook installed; the module reads its bindings from $(e2e_winpath kbkey.xml); stop with Ctrl+C or \"kbhost --stop\""
 e2e_expect_debug_line host
 e2e_focus A
 e2e_press A C-f "sel=1,1 text=hello"
@@ -26,30 +26,32 @@ kbhost_said "kbhost: hook removed"
 kbhost_said "kbhost: stopped"
 e2e_press A C-f "sel=2,2 text=hello"
 e2e_press A z "sel=3,3 text=hezllo"
-kbhost_end
+e2e_end
 
 e2e_case second-instance-is-refused
 e2e_bindings <<<"$CTRL_F_RIGHT"
 e2e_app_start A --text hello
 kbhost_start
 if e2e_ok; then
-    run_bounded 20 "$E2E_CASE_DIR/second.out" "$E2E_CASE_DIR/second.err" wine "$E2E_CASE_DIR/kbhost.exe"
-    [ "$RUN_STATUS" -eq 1 ] || e2e_fail "a second kbhost exited with $RUN_STATUS, not 1"
-    [ "$(text_of "$E2E_CASE_DIR/second.err")" = 'kbhost: error: kbhost is already running in this session; stop it with "kbhost --stop"' ] ||
-        e2e_fail "a second kbhost said: $(text_of "$E2E_CASE_DIR/second.err")"
+    e2e_run second 20 wine "$(e2e_dir kbhost.exe)"
+    status=$?
+    [ "$status" -eq 1 ] || e2e_fail "a second kbhost exited with $status, not 1"
+    [ "$(e2e_text second err)" = 'kbhost: error: kbhost is already running in this session; stop it with "kbhost --stop"' ] ||
+        e2e_fail "a second kbhost said: $(e2e_text second err)"
 fi
 # The first one still holds the hook.
 e2e_focus A
 e2e_press A C-f "sel=1,1 text=hello"
-kbhost_end
+e2e_end
 
 e2e_case stop-without-a-running-kbhost-fails
-cp "$(e2e_exe kbhost.exe)" "$E2E_CASE_DIR/"
-run_bounded 20 "$E2E_CASE_DIR/stop.out" "$E2E_CASE_DIR/stop.err" wine "$E2E_CASE_DIR/kbhost.exe" --stop
-[ "$RUN_STATUS" -eq 1 ] || e2e_fail "kbhost --stop exited with $RUN_STATUS, not 1"
-[ "$(text_of "$E2E_CASE_DIR/stop.err")" = "kbhost: error: no kbhost is running in this session" ] ||
-    e2e_fail "kbhost --stop said: $(text_of "$E2E_CASE_DIR/stop.err")"
-kbhost_end
+cp "$(e2e_exe kbhost.exe)" "$(e2e_dir)/"
+e2e_run stop 20 wine "$(e2e_dir kbhost.exe)" --stop
+status=$?
+[ "$status" -eq 1 ] || e2e_fail "kbhost --stop exited with $status, not 1"
+[ "$(e2e_text stop err)" = "kbhost: error: no kbhost is running in this session" ] ||
+    e2e_fail "kbhost --stop said: $(e2e_text stop err)"
+e2e_end
 
 e2e_case mistakes-in-the-binding-file-are-printed-at-start
 e2e_bindings <<'XML'
@@ -62,12 +64,12 @@ e2e_bindings <<'XML'
 XML
 e2e_app_start A --text hello
 kbhost_start
-kbhost_said "$(kb_winpath "$E2E_CASE_DIR/kbkey.xml"):4:42: error: no key named \"ENTER\": did you mean \"RETURN\"?"
-kbhost_said "kbhost: 1 error and 0 warnings in $(kb_winpath "$E2E_CASE_DIR/kbkey.xml") (\"kbkey check\" shows them again)"
+kbhost_said "$(e2e_winpath kbkey.xml):4:42: error: no key named \"ENTER\": did you mean \"RETURN\"?"
+kbhost_said "kbhost: 1 error and 0 warnings in $(e2e_winpath kbkey.xml) (\"kbkey check\" shows them again)"
 # The rest of the file works all the same.
 e2e_focus A
 e2e_press A C-f "sel=1,1 text=hello"
-kbhost_end
+e2e_end
 
 e2e_case binding-that-feeds-back-is-not-installed
 e2e_bindings <<'XML'
@@ -77,34 +79,35 @@ e2e_bindings <<'XML'
   </mode>
 </keybind>
 XML
-cp "$(e2e_exe kbhost.exe)" "$E2E_CASE_DIR/"
-run_bounded 20 "$E2E_CASE_DIR/host.out" "$E2E_CASE_DIR/host.err" wine "$E2E_CASE_DIR/kbhost.exe"
-E2E_HOST_LOG=$E2E_CASE_DIR/host.out
-[ "$RUN_STATUS" -eq 1 ] || e2e_fail "kbhost exited with $RUN_STATUS, not 1"
-kbhost_said "$(kb_winpath "$E2E_CASE_DIR/kbkey.xml"):3:37: error: \"RIGHT\" feeds back into itself: its keys press \"RIGHT\" again, which the module would repeat without end"
-text_of "$E2E_CASE_DIR/host.err" | grep -q '^kbhost: error: not installing the hook: ' ||
-    e2e_fail "kbhost did not say why it refused: $(text_of "$E2E_CASE_DIR/host.err")"
+cp "$(e2e_exe kbhost.exe)" "$(e2e_dir)/"
+e2e_run host 20 wine "$(e2e_dir kbhost.exe)"
+status=$?
+[ "$status" -eq 1 ] || e2e_fail "kbhost exited with $status, not 1"
+kbhost_said "$(e2e_winpath kbkey.xml):3:37: error: \"RIGHT\" feeds back into itself: its keys press \"RIGHT\" again, which the module would repeat without end"
+e2e_text host err | grep -q '^kbhost: error: not installing the hook: ' ||
+    e2e_fail "kbhost did not say why it refused: $(e2e_text host err)"
 ! kbhost_installed || e2e_fail "kbhost installed the hook"
-kbhost_end
+e2e_end
 
 e2e_case missing-module-is-reported
-cp "$(e2e_exe kbhost.exe)" "$E2E_CASE_DIR/"
-rm -f "$E2E_CASE_DIR"/keybind*.dll
-run_bounded 20 "$E2E_CASE_DIR/host.out" "$E2E_CASE_DIR/host.err" wine "$E2E_CASE_DIR/kbhost.exe"
-[ "$RUN_STATUS" -eq 1 ] || e2e_fail "kbhost exited with $RUN_STATUS, not 1"
-[ "$(text_of "$E2E_CASE_DIR/host.err")" = "kbhost: error: cannot find $(kb_winpath "$E2E_CASE_DIR/keybind.dll"): keybind.dll belongs in the folder of kbhost.exe" ] ||
-    e2e_fail "kbhost said: $(text_of "$E2E_CASE_DIR/host.err")"
-kbhost_end
+cp "$(e2e_exe kbhost.exe)" "$(e2e_dir)/"
+rm -f "$(e2e_dir)"/keybind*.dll
+e2e_run host 20 wine "$(e2e_dir kbhost.exe)"
+status=$?
+[ "$status" -eq 1 ] || e2e_fail "kbhost exited with $status, not 1"
+[ "$(e2e_text host err)" = "kbhost: error: cannot find $(e2e_winpath keybind.dll): keybind.dll belongs in the folder of kbhost.exe" ] ||
+    e2e_fail "kbhost said: $(e2e_text host err)"
+e2e_end
 
 # The example binding file, as a user would start with it.
 e2e_case example-file-edits-a-line
-cp "$E2E_ROOT/examples/kbkey.xml" "$E2E_CASE_DIR/kbkey.xml"
+cp "$E2E_ROOT/examples/kbkey.xml" "$(e2e_dir kbkey.xml)"
 e2e_app_start A --text "hello big world"
 kbhost_start
 # Nothing to report at start: the example is clean. (Where kbhost64.exe is not beside it, kbhost
 # on 64-bit Windows says that 64-bit programs will not be remapped; that is not about the file.)
-[ "$(text_of "$E2E_HOST_LOG" | grep -v -e '^kbhost: hook installed; ' -e '^kbhost: 64-bit programs will not be remapped: ' -c)" -eq 0 ] ||
-    e2e_fail "kbhost reported: $(text_of "$E2E_HOST_LOG")"
+[ "$(e2e_text host | grep -v -e '^kbhost: hook installed; ' -e '^kbhost: 64-bit programs will not be remapped: ' -c)" -eq 0 ] ||
+    e2e_fail "kbhost reported: $(e2e_text host)"
 e2e_focus A
 e2e_press A C-f "sel=1,1 text=hello big world"
 e2e_press A C-b "sel=0,0 text=hello big world"
@@ -118,10 +121,10 @@ e2e_press A C-h "sel=13,13 text=ello big worl"
 e2e_press A C-a "sel=0,0 text=ello big worl"
 e2e_press A M-f "sel=5,5 text=ello big worl"
 e2e_press A C-k "sel=5,5 ctrl=0 shift=0 text=ello "
-kbhost_end
+e2e_end
 
 e2e_case example-file-moves-by-lines-and-pages
-cp "$E2E_ROOT/examples/kbkey.xml" "$E2E_CASE_DIR/kbkey.xml"
+cp "$E2E_ROOT/examples/kbkey.xml" "$(e2e_dir kbkey.xml)"
 e2e_app_start A --multiline --text 'one\ntwo\nthree'
 kbhost_start
 e2e_focus A
@@ -130,6 +133,6 @@ e2e_press A C-n 'sel=10,10'
 e2e_press A C-p 'sel=5,5'
 e2e_press A M-v 'sel=0,0 alt=0'
 e2e_press A C-v 'sel=10,10 text=one\r\ntwo\r\nthree'
-kbhost_end
+e2e_end
 
 e2e_finish

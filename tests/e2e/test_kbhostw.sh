@@ -8,17 +8,11 @@
 source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/tools.sh"
 source "$(dirname "$0")/tray.sh"
-tools_require kbhostw.exe kbhost.exe test_tray.exe
-E2E_BIN64=${KB_E2E_BIN64:-$E2E_ROOT/build/win64/bin}
-for exe in keybind64.dll kbhost64.exe test_app64.exe; do
-    if [ ! -f "$E2E_BIN64/$exe" ]; then
-        echo "e2e: $E2E_BIN64/$exe is missing (scripts/build win64)" >&2
-        exit 1
-    fi
-done
+e2e_require kbhostw.exe kbhost.exe test_tray.exe
+e2e_require --64 keybind64.dll kbhost64.exe test_app64.exe
 e2e_begin
 # A Run value left by an interrupted run would start kbhostw whenever Wine starts.
-WINEDEBUG=-all wine reg delete "$RUN_KEY" /v keybind /f >/dev/null 2>&1
+tray_run_value_delete
 
 VERSION=$(sed -n 's/^project(keybind VERSION \([0-9.]*\) .*/\1/p' "$E2E_ROOT/CMakeLists.txt")
 
@@ -28,75 +22,73 @@ CTRL_F_RIGHT='<keybind>
   </mode>
 </keybind>'
 
-binding_file() { kb_winpath "$E2E_CASE_DIR/kbkey.xml"; }
-
-# In a folder without kbhost64.exe, kbhostw on 64-bit Windows (as under Wine here) says that
-# 64-bit programs will not be remapped, in its balloon too.
-no_twin_note() {
-    echo "64-bit programs will not be remapped: cannot find $(kb_winpath "$E2E_CASE_DIR/kbhost64.exe") (kbhost64.exe and keybind64.dll belong in the folder of kbhostw.exe)"
+# kbhostw_no_twin_note: in a folder without kbhost64.exe, kbhostw on 64-bit Windows (as under Wine
+# here) says that 64-bit programs will not be remapped, in its balloon too.
+kbhostw_no_twin_note() {
+    echo "64-bit programs will not be remapped: cannot find $(e2e_winpath kbhost64.exe) (kbhost64.exe and keybind64.dll belong in the folder of kbhostw.exe)"
 }
 
 e2e_case kbhostw-adds-its-icon-and-remaps-until-exit
 e2e_bindings <<<"$CTRL_F_RIGHT"
 e2e_app_start A --text hello
-kbhostw_start
-kbhostw_said "kbhostw: hook installed; the module reads its bindings from $(binding_file)"
-kbhostw_said "kbhostw: icon added: \"keybind: remapping ($(binding_file))\""
-kbhostw_said "kbhostw: balloon: keybind: $(no_twin_note)"
+tray_start
+tray_said "kbhostw: hook installed; the module reads its bindings from $(e2e_winpath kbkey.xml)"
+tray_said "kbhostw: icon added: \"keybind: remapping ($(e2e_winpath kbkey.xml))\""
+tray_said "kbhostw: balloon: keybind: $(kbhostw_no_twin_note)"
 e2e_expect_debug_line host
-e2e_ok && { tray icon || e2e_fail "the notification area holds no icon of kbhostw: $TRAY_OUT"; }
-e2e_ok && tray window && WINDOW=$TRAY_OUT
+e2e_ok && { out=$(tray_query icon) || e2e_fail "the notification area holds no icon of kbhostw: $out"; }
+e2e_ok && { window=$(tray_query window) || window=""; }
 e2e_focus A
 e2e_press A C-f "sel=1,1 text=hello"
 # Explorer, started again, broadcasts TaskbarCreated to an empty notification area.
-e2e_ok && { tray forget-icon || e2e_fail "the icon could not be taken out: $TRAY_OUT"; }
-e2e_ok && { ! tray icon || e2e_fail "the icon is still there after it was taken out"; }
-kbhostw_post "kbhostw: icon added: \"keybind: remapping ($(binding_file))\"" taskbar-created
-e2e_ok && { tray icon || e2e_fail "no icon after TaskbarCreated: $TRAY_OUT"; }
-kbhostw_command exit "kbhostw: stopped"
-kbhostw_said "kbhostw: hook removed"
-kbhostw_said "kbhostw: icon removed"
-kbhostw_ended 0
-e2e_ok && { ! tray icon "$WINDOW" || e2e_fail "the icon stayed after Exit"; }
+e2e_ok && { out=$(tray_query forget-icon) || e2e_fail "the icon could not be taken out: $out"; }
+e2e_ok && { ! tray_query icon >/dev/null || e2e_fail "the icon is still there after it was taken out"; }
+tray_post "kbhostw: icon added: \"keybind: remapping ($(e2e_winpath kbkey.xml))\"" taskbar-created
+e2e_ok && { out=$(tray_query icon) || e2e_fail "no icon after TaskbarCreated: $out"; }
+tray_command exit "kbhostw: stopped"
+tray_said "kbhostw: hook removed"
+tray_said "kbhostw: icon removed"
+tray_ended 0
+e2e_ok && { ! tray_query icon "$window" >/dev/null || e2e_fail "the icon stayed after Exit"; }
 e2e_press A C-f "sel=1,1 text=hello"
-kbhostw_end
+tray_end
 
 # The first item of the menu, the binding file's path, opens the file in the user's editor (under
 # Wine, which has no "edit" verb for XML files, Notepad).
 e2e_case menu-path-opens-the-binding-file-in-an-editor
 e2e_bindings <<<"$CTRL_F_RIGHT"
-kbhostw_start
-e2e_ok && tray command open-file
+tray_start
+e2e_ok && tray_query command open-file >/dev/null
 e2e_ok && { kb_poll "$E2E_TIMEOUT" e2e_window_of "kbkey.xml - Notepad" >/dev/null || e2e_fail "no editor showed kbkey.xml"; }
-e2e_ok && tray close Notepad
-e2e_ok && { kb_poll "$E2E_TIMEOUT" eval '! e2e_window_of "kbkey.xml - Notepad" >/dev/null' || e2e_fail "the editor did not close"; }
-kbhostw_end
+e2e_ok && tray_query close Notepad >/dev/null
+e2e_ok && { kb_poll "$E2E_TIMEOUT" e2e_no_window "kbkey.xml - Notepad" || e2e_fail "the editor did not close"; }
+tray_end
 
 e2e_case pause-stops-the-remap-and-resume-brings-it-back
 e2e_bindings <<<"$CTRL_F_RIGHT"
 e2e_app_start A --text hello
-kbhostw_start
+tray_start
 e2e_focus A
 e2e_press A C-f "sel=1,1"
-kbhostw_command pause "kbhostw: icon changed: \"keybind: paused\""
-kbhostw_said "kbhostw: paused"
+tray_command pause "kbhostw: icon changed: \"keybind: paused\""
+tray_said "kbhostw: paused"
 e2e_press A C-f "sel=1,1"
 # Pause does nothing while paused (the window takes the commands in order, so Resume's line comes
 # after whatever the second Pause did).
-e2e_ok && tray command pause
-kbhostw_command resume "kbhostw: icon changed: \"keybind: remapping ($(binding_file))\""
-e2e_ok && [ "$(text_of "$E2E_HOST_LOG" | grep -cxF "kbhostw: paused")" -eq 1 ] || e2e_fail "a second Pause paused again"
-kbhostw_said "kbhostw: hook installed; the module reads its bindings from $(binding_file)"
+e2e_ok && tray_query command pause >/dev/null
+tray_command resume "kbhostw: icon changed: \"keybind: remapping ($(e2e_winpath kbkey.xml))\""
+e2e_ok && [ "$(e2e_text host | grep -cxF "kbhostw: paused")" -eq 1 ] || e2e_fail "a second Pause paused again"
+tray_said "kbhostw: hook installed; the module reads its bindings from $(e2e_winpath kbkey.xml)"
 e2e_press A C-f "sel=2,2"
 e2e_press A C-f "sel=3,3 text=hello"
-kbhostw_end
+tray_end
 
 # Restart bindings removes the hook, checks the file as it is now and installs the hook again: a
 # program started afterwards reads the new file, and the balloon gives the new file's counts.
 e2e_case restart-bindings-checks-the-changed-file-again
 e2e_bindings <<<"$CTRL_F_RIGHT"
 e2e_app_start A --text hello
-kbhostw_start
+tray_start
 e2e_focus A
 e2e_press A C-f "sel=1,1"
 e2e_bindings <<'XML'
@@ -108,69 +100,69 @@ e2e_bindings <<'XML'
   </mode>
 </keybind>
 XML
-kbhostw_command restart "kbhostw: balloon: keybind: kbkey.xml has mistakes: 1 error and 0 warnings; the rest of the file is in use. Click here to see them. $(no_twin_note)"
-kbhostw_said "kbhostw: hook removed"
-kbhostw_said "kbhostw: 1 error and 0 warnings in $(binding_file) (\"Check bindings...\" shows them again)"
+tray_command restart "kbhostw: balloon: keybind: kbkey.xml has mistakes: 1 error and 0 warnings; the rest of the file is in use. Click here to see them. $(kbhostw_no_twin_note)"
+tray_said "kbhostw: hook removed"
+tray_said "kbhostw: 1 error and 0 warnings in $(e2e_winpath kbkey.xml) (\"Check bindings...\" shows them again)"
 e2e_app_start B --text world
 e2e_focus B
 e2e_press B C-e "sel=5,5 text=world"
 e2e_focus A
 e2e_press A C-f "sel=2,2 text=hello"
-kbhostw_end
+tray_end
 
 e2e_case start-with-windows-writes-and-removes-the-run-value
 e2e_bindings <<<"$CTRL_F_RIGHT"
-kbhostw_start
-kbhostw_command start-with-windows "kbhostw: starts with Windows"
+tray_start
+tray_command start-with-windows "kbhostw: starts with Windows"
 if e2e_ok; then
-    got=$(run_value)
-    [ "$got" = "\"$(kb_winpath "$E2E_CASE_DIR/kbhostw.exe")\"" ] || e2e_fail "the Run value holds [$got]"
+    got=$(tray_run_value)
+    [ "$got" = "\"$(e2e_winpath kbhostw.exe)\"" ] || e2e_fail "the Run value holds [$got]"
 fi
-kbhostw_command start-with-windows "kbhostw: does not start with Windows"
-e2e_ok && { ! run_value >/dev/null || e2e_fail "the Run value stayed: $(run_value)"; }
+tray_command start-with-windows "kbhostw: does not start with Windows"
+e2e_ok && { ! tray_run_value >/dev/null || e2e_fail "the Run value stayed: $(tray_run_value)"; }
 # A value that names another copy counts as off: turning it on makes it name this one.
-WINEDEBUG=-all wine reg add "$RUN_KEY" /v keybind /t REG_SZ /d '"C:\elsewhere\kbhostw.exe"' /f >/dev/null 2>&1
-kbhostw_command start-with-windows "kbhostw: starts with Windows"
+tray_run_value_set '"C:\elsewhere\kbhostw.exe"'
+tray_command start-with-windows "kbhostw: starts with Windows"
 if e2e_ok; then
-    got=$(run_value)
-    [ "$got" = "\"$(kb_winpath "$E2E_CASE_DIR/kbhostw.exe")\"" ] || e2e_fail "the Run value holds [$got]"
+    got=$(tray_run_value)
+    [ "$got" = "\"$(e2e_winpath kbhostw.exe)\"" ] || e2e_fail "the Run value holds [$got]"
 fi
-kbhostw_end
+tray_end
 
 e2e_case kbhost-refuses-while-kbhostw-runs-and-kbhost-stop-ends-it
 e2e_bindings <<<"$CTRL_F_RIGHT"
 e2e_app_start A --text hello
-kbhostw_start
-cp "$(e2e_exe kbhost.exe)" "$E2E_CASE_DIR/"
+tray_start
+cp "$(e2e_exe kbhost.exe)" "$(e2e_dir)/"
 if e2e_ok; then
-    run_bounded 20 "$E2E_CASE_DIR/kbhost.out" "$E2E_CASE_DIR/kbhost.err" wine "$E2E_CASE_DIR/kbhost.exe"
-    [ "$RUN_STATUS" -eq 1 ] || e2e_fail "kbhost exited with $RUN_STATUS, not 1"
-    [ "$(text_of "$E2E_CASE_DIR/kbhost.err")" = 'kbhost: error: kbhostw is already running in this session (its icon is in the notification area); stop it with its menu'"'"'s Exit or "kbhost --stop"' ] ||
-        e2e_fail "kbhost said: $(text_of "$E2E_CASE_DIR/kbhost.err")"
+    e2e_run kbhost 20 wine "$(e2e_dir kbhost.exe)"
+    status=$?
+    [ "$status" -eq 1 ] || e2e_fail "kbhost exited with $status, not 1"
+    [ "$(e2e_text kbhost err)" = 'kbhost: error: kbhostw is already running in this session (its icon is in the notification area); stop it with its menu'"'"'s Exit or "kbhost --stop"' ] ||
+        e2e_fail "kbhost said: $(e2e_text kbhost err)"
 fi
 # A second kbhostw says so in a message box.
 if e2e_ok; then
-    WINEDEBUG=-all kb_start "$E2E_CASE_DIR/second.out" "$E2E_CASE_DIR/second.err" wine "$E2E_CASE_DIR/kbhostw.exe"
-    second=$KB_LAST_PID
-    E2E_CASE_PIDS+=("$second")
+    WINEDEBUG=-all e2e_spawn second wine "$(e2e_dir kbhostw.exe)"
     tray_await_window '#32770' keybind
     tray_window_has 'kbhostw is already running in this session (its icon is in the notification area); stop it with its menu'"'"'s Exit or "kbhost --stop".'
-    e2e_ok && tray ok '#32770' keybind
-    e2e_ok && { kb_poll "$E2E_TIMEOUT" eval "! kb_alive $second" || e2e_fail "the second kbhostw did not end"; }
+    e2e_ok && tray_query ok '#32770' keybind >/dev/null
+    e2e_ok && { e2e_await_end second || e2e_fail "the second kbhostw did not end"; }
 fi
 e2e_focus A
 e2e_press A C-f "sel=1,1"
 if e2e_ok; then
-    run_bounded 20 "$E2E_CASE_DIR/stop.out" "$E2E_CASE_DIR/stop.err" wine "$E2E_CASE_DIR/kbhost.exe" --stop
-    [ "$RUN_STATUS" -eq 0 ] || e2e_fail "kbhost --stop exited with $RUN_STATUS: $(text_of "$E2E_CASE_DIR/stop.err")"
-    [ "$(text_of "$E2E_CASE_DIR/stop.out")" = "kbhost: the running kbhostw has removed the hook and stopped" ] ||
-        e2e_fail "kbhost --stop said: $(text_of "$E2E_CASE_DIR/stop.out")"
+    e2e_run stop 20 wine "$(e2e_dir kbhost.exe)" --stop
+    status=$?
+    [ "$status" -eq 0 ] || e2e_fail "kbhost --stop exited with $status: $(e2e_text stop err)"
+    [ "$(e2e_text stop)" = "kbhost: the running kbhostw has removed the hook and stopped" ] ||
+        e2e_fail "kbhost --stop said: $(e2e_text stop)"
 fi
-kbhostw_ended 0
-kbhostw_said "kbhostw: hook removed"
-kbhostw_said "kbhostw: icon removed"
+tray_ended 0
+tray_said "kbhostw: hook removed"
+tray_said "kbhostw: icon removed"
 e2e_press A C-f "sel=1,1"
-kbhostw_end
+tray_end
 
 e2e_case mistakes-give-a-balloon-whose-click-opens-the-check-window
 e2e_bindings <<'XML'
@@ -183,22 +175,22 @@ e2e_bindings <<'XML'
 </keybind>
 XML
 e2e_app_start A --text hello --caret 2
-kbhostw_start
-kbhostw_said "kbhostw: balloon: keybind: kbkey.xml has mistakes: 1 error and 1 warning; the rest of the file is in use. Click here to see them. $(no_twin_note)"
+tray_start
+tray_said "kbhostw: balloon: keybind: kbkey.xml has mistakes: 1 error and 1 warning; the rest of the file is in use. Click here to see them. $(kbhostw_no_twin_note)"
 # The rest of the file works: the later C-f wins.
 e2e_focus A
 e2e_press A C-f "sel=1,1 text=hello"
-e2e_ok && tray balloon-click
+e2e_ok && tray_query balloon-click >/dev/null
 tray_await_window keybind.check
 tray_window_has "keybind.check: keybind: check bindings"
-tray_window_has "Static: 1 error and 1 warning in $(binding_file):"
-tray_window_has "Edit: $(binding_file):4:42: error: no key named \"ENTER\": did you mean \"RETURN\"?"
-tray_window_has "$(binding_file):5:37: warning: \"C-f\" is already bound in this mode at line 3: this later binding, at line 5, replaces it"
-tray_window_has "Static: $(no_twin_note)"
+tray_window_has "Static: 1 error and 1 warning in $(e2e_winpath kbkey.xml):"
+tray_window_has "Edit: $(e2e_winpath kbkey.xml):4:42: error: no key named \"ENTER\": did you mean \"RETURN\"?"
+tray_window_has "$(e2e_winpath kbkey.xml):5:37: warning: \"C-f\" is already bound in this mode at line 3: this later binding, at line 5, replaces it"
+tray_window_has "Static: $(kbhostw_no_twin_note)"
 tray_window_has "Button: &Open kbkey.xml"
-e2e_ok && tray ok keybind.check
-e2e_ok && { kb_poll "$E2E_TIMEOUT" eval '! tray text keybind.check' || e2e_fail "the check window did not close"; }
-kbhostw_end
+e2e_ok && tray_query ok keybind.check >/dev/null
+e2e_ok && { kb_poll "$E2E_TIMEOUT" tray_window_gone keybind.check || e2e_fail "the check window did not close"; }
+tray_end
 
 e2e_case binding-that-feeds-back-opens-the-check-window-and-installs-no-hook
 e2e_bindings <<'XML'
@@ -210,80 +202,78 @@ e2e_bindings <<'XML'
 </keybind>
 XML
 e2e_app_start A --text hello
-kbhostw_start
-kbhostw_said "kbhostw: not installing the hook: a binding in $(binding_file) feeds back into its own trigger, and the module would repeat its keys without end; fix the file and choose \"Restart bindings\""
-kbhostw_said "kbhostw: icon added: \"keybind: not remapping: a binding in kbkey.xml feeds back into itself\""
-e2e_ok && ! grep -q '^kbhostw: hook installed' "$E2E_HOST_LOG" || e2e_fail "kbhostw installed the hook"
+tray_start
+tray_said "kbhostw: not installing the hook: a binding in $(e2e_winpath kbkey.xml) feeds back into its own trigger, and the module would repeat its keys without end; fix the file and choose \"Restart bindings\""
+tray_said "kbhostw: icon added: \"keybind: not remapping: a binding in kbkey.xml feeds back into itself\""
+e2e_ok && ! grep -q '^kbhostw: hook installed' "$(e2e_out host)" || e2e_fail "kbhostw installed the hook"
 tray_await_window keybind.check
 tray_window_has "Static: The hook is not installed: a binding feeds back into its own trigger, and the module would repeat its keys without end. Fix the file, then choose Restart bindings in keybind's menu."
-tray_window_has "Edit: $(binding_file):4:37: error: \"RIGHT\" feeds back into itself: its keys press \"RIGHT\" again, which the module would repeat without end"
+tray_window_has "Edit: $(e2e_winpath kbkey.xml):4:37: error: \"RIGHT\" feeds back into itself: its keys press \"RIGHT\" again, which the module would repeat without end"
 e2e_focus A
 e2e_press A C-b "sel=0,0 text=hello"
 # With the file mended, Restart bindings installs the hook.
 e2e_bindings <<<'<keybind><mode cls="Edit"><command type="keyseq" trigger="C-b">RIGHT</command></mode></keybind>'
-kbhostw_command restart "kbhostw: hook installed; the module reads its bindings from $(binding_file)"
+tray_command restart "kbhostw: hook installed; the module reads its bindings from $(e2e_winpath kbkey.xml)"
 # The check window, still open, shows the file as it is now.
 tray_await_window keybind.check
-tray_window_has "Static: No mistakes in $(binding_file)."
+tray_window_has "Static: No mistakes in $(e2e_winpath kbkey.xml)."
 e2e_app_start B --text world
 e2e_focus B
 e2e_press B C-b "sel=1,1 text=world"
-kbhostw_end
+tray_end
 
-# msgbox_case BEHAVIOUR STATUS MODULE LINE ARGS...: kbhostw ARGS, beside no keybind.dll (MODULE
-# none) or one that is no program (text), shows a message box with the line LINE, and exits with
-# STATUS once it is closed. In LINE, @DIR@ stands for the case's folder, and a LINE ending in "..."
-# is the start of a line that goes on with the system's message and its code ("... (error 193).").
-msgbox_case() {
-    local status=$2 module=$3 line=$4
+# kbhostw_msgbox_case BEHAVIOUR STATUS MODULE LINE ARGS...: kbhostw ARGS, beside no keybind.dll
+# (MODULE none) or one that is no program (text), shows a message box with the line LINE, and exits
+# with STATUS once it is closed. In LINE, @DIR@ stands for the case's folder, and a LINE ending in
+# "..." is the start of a line that goes on with the system's message and its code
+# ("... (error 193).").
+kbhostw_msgbox_case() {
+    local status=$2 module=$3 line=$4 found=""
     e2e_case "$1"
     shift 4
-    line=${line//@DIR@/$(kb_winpath "$E2E_CASE_DIR")}
-    rm -f "$E2E_CASE_DIR"/keybind*.dll
-    [ "$module" = text ] && echo "not a program" >"$E2E_CASE_DIR/keybind.dll"
-    cp "$(e2e_exe kbhostw.exe)" "$E2E_CASE_DIR/"
-    E2E_HOST_LOG=$E2E_CASE_DIR/host.out
-    WINEDEBUG=-all kb_start "$E2E_HOST_LOG" "$E2E_CASE_DIR/host.err" wine "$E2E_CASE_DIR/kbhostw.exe" "$@"
-    KBHOSTW_PID=$KB_LAST_PID
-    E2E_CASE_PIDS+=("$KBHOSTW_PID")
+    line=${line//@DIR@/$(e2e_winpath)}
+    rm -f "$(e2e_dir)"/keybind*.dll
+    [ "$module" = text ] && echo "not a program" >"$(e2e_dir keybind.dll)"
+    cp "$(e2e_exe kbhostw.exe)" "$(e2e_dir)/"
+    WINEDEBUG=-all e2e_spawn host --stop tray_stop wine "$(e2e_dir kbhostw.exe)" "$@"
     tray_await_window '#32770' keybind
     case "$line" in
-        *...) tray_window_has_start "${line%...}" && [[ $TRAY_LINE =~ \ \(error\ [0-9]+\)\.$ ]] ||
-            e2e_fail "the message box does not quote the system's message: $TRAY_LINE" ;;
+        *...) tray_window_line "${line%...}" found && [[ $found =~ \ \(error\ [0-9]+\)\.$ ]] ||
+            e2e_fail "the message box does not quote the system's message: $found" ;;
         *) tray_window_has "$line" ;;
     esac
-    e2e_ok && tray ok '#32770' keybind
-    kbhostw_ended "$status"
-    kbhostw_end
+    e2e_ok && tray_query ok '#32770' keybind >/dev/null
+    tray_ended "$status"
+    tray_end
 }
 
-#           behaviour                                         status module line
-msgbox_case version-shows-in-a-message-box                    0 none "Static: kbhostw $VERSION" --version
-msgbox_case missing-module-is-shown-in-a-message-box          1 none "Cannot find @DIR@\\keybind.dll: keybind.dll belongs in the folder of kbhostw.exe."
-msgbox_case module-load-failure-quotes-the-system-message     1 text "Cannot load @DIR@\\keybind.dll: ..."
-msgbox_case unknown-arguments-are-shown-in-a-message-box      2 none "Static: kbhostw did not start." --stop-everything
+#                   behaviour                                         status module line
+kbhostw_msgbox_case version-shows-in-a-message-box                    0 none "Static: kbhostw $VERSION" --version
+kbhostw_msgbox_case missing-module-is-shown-in-a-message-box          1 none "Cannot find @DIR@\\keybind.dll: keybind.dll belongs in the folder of kbhostw.exe."
+kbhostw_msgbox_case module-load-failure-quotes-the-system-message     1 text "Cannot load @DIR@\\keybind.dll: ..."
+kbhostw_msgbox_case unknown-arguments-are-shown-in-a-message-box      2 none "Static: kbhostw did not start." --stop-everything
 
 # On 64-bit Windows kbhostw runs kbhost64.exe for 64-bit programs; Pause stops that twin, so its
 # hook goes too, and Resume starts a new one.
 e2e_case kbhostw-pauses-and-resumes-the-64-bit-twin
 e2e_bindings <<<"$CTRL_F_RIGHT"
-cp "$E2E_BIN64/keybind64.dll" "$E2E_BIN64/kbhost64.exe" "$E2E_CASE_DIR/"
-E2E_APP_EXE=$E2E_BIN64/test_app64.exe e2e_app_start B --text world
-kbhostw_start
-kbhostw_await "kbhost64: hook installed for 64-bit programs"
-e2e_ok && ! grep -q '^kbhostw: balloon' "$E2E_HOST_LOG" || e2e_fail "a clean start showed a balloon"
+cp "$E2E_BIN64/keybind64.dll" "$E2E_BIN64/kbhost64.exe" "$(e2e_dir)/"
+e2e_app_start B --exe "$E2E_BIN64/test_app64.exe" --text world
+tray_start
+tray_await "kbhost64: hook installed for 64-bit programs"
+e2e_ok && ! grep -q '^kbhostw: balloon' "$(e2e_out host)" || e2e_fail "a clean start showed a balloon"
 e2e_focus B
 e2e_press B C-f "sel=1,1 text=world"
-kbhostw_command pause "kbhostw: paused"
-kbhostw_said "kbhost64: hook removed"
-kbhostw_said "kbhost64: stopped"
+tray_command pause "kbhostw: paused"
+tray_said "kbhost64: hook removed"
+tray_said "kbhost64: stopped"
 e2e_press B C-f "sel=1,1 text=world"
-kbhostw_command resume "kbhost64: hook installed for 64-bit programs"
+tray_command resume "kbhost64: hook installed for 64-bit programs"
 e2e_press B C-f "sel=2,2 text=world"
-kbhostw_command exit "kbhostw: stopped"
-kbhostw_ended 0
-[ "$(text_of "$E2E_HOST_LOG" | grep -cxF "kbhost64: stopped")" -eq 2 ] || e2e_fail "the twin did not stop at Exit"
+tray_command exit "kbhostw: stopped"
+tray_ended 0
+[ "$(e2e_text host | grep -cxF "kbhost64: stopped")" -eq 2 ] || e2e_fail "the twin did not stop at Exit"
 e2e_press B C-f "sel=2,2 text=world"
-kbhostw_end
+tray_end
 
 e2e_finish

@@ -19,9 +19,9 @@ WORDS="one two three four"   # C-LEFT from its end: 14, then 8; C-RIGHT from 0: 
 LINES='one two\nthree four'  # the second line starts at 9
 LONG="the quick brown fox jumps over the lazy dog and keeps on running far away"
 
-# shortcut_row BEHAVIOUR CHORD TEXT CARET CARET-AFTER [TEXT-AFTER]: a binding on one of Notepad's
-# own shortcuts acts and opens nothing.
-shortcut_row() {
+# notepad_shortcut_row BEHAVIOUR CHORD TEXT CARET CARET-AFTER [TEXT-AFTER]: a binding on one of
+# Notepad's own shortcuts acts and opens nothing.
+notepad_shortcut_row() {
     np_row "$1"
     np_arrange "$3" "$4"
     np_keys key "$2"
@@ -29,10 +29,10 @@ shortcut_row() {
     np_row_end
 }
 
-# repeat_row BEHAVIOUR: C-b held until the X server's auto-repeat has moved the caret five steps
-# left; nothing is typed. Where the server does not repeat within five seconds there is nothing to
-# check, and the row says so.
-repeat_row() {
+# notepad_repeat_row BEHAVIOUR: C-b held until the X server's auto-repeat has moved the caret five
+# steps left; nothing is typed. Where the server does not repeat within five seconds there is
+# nothing to check, and the row says so.
+notepad_repeat_row() {
     np_row "$1"
     local end=${#LONG} moved=0
     np_arrange "$LONG" "$end"
@@ -42,32 +42,31 @@ repeat_row() {
         xdotool keyup b keyup Control_L
     fi
     if e2e_ok && [ "$moved" = 0 ]; then
-        if [[ "$NP_STATE" == *" sel=$((end - 1)),$((end - 1)) text=$LONG" ]]; then
+        if [[ "$(np_state)" == *" sel=$((end - 1)),$((end - 1)) text=$LONG" ]]; then
             echo "  note: the X server did not repeat the held key within 5 s; no repeats to check"
         else
-            e2e_fail "holding C-b did not move the caret five steps left without typing: $NP_STATE"
+            e2e_fail "holding C-b did not move the caret five steps left without typing: $(np_state)"
         fi
     fi
     # Repeats that were queued when the key was let go may still move the caret: it is read once
     # it holds still.
     if e2e_ok; then
-        if kb_poll "$E2E_TIMEOUT" np_caret_settled "$LONG"; then
-            np_expect "$NP_SETTLED"
+        if kb_poll "$E2E_TIMEOUT" notepad_settled "$LONG"; then
+            np_expect "$(np_caret)"
         else
-            e2e_fail "after C-b was let go the page did not hold still with its text unchanged: $NP_STATE"
+            e2e_fail "after C-b was let go the page did not hold still with its text unchanged: $(np_state)"
         fi
     fi
     np_row_end
 }
 
-# np_caret_settled TEXT: two readings in a row show the same caret in the unchanged TEXT; leaves
-# the caret in NP_SETTLED.
-np_caret_settled() {
-    local before=$NP_STATE
+# notepad_settled TEXT: two readings in a row show the same caret in the unchanged TEXT (np_caret
+# then gives it).
+notepad_settled() {
+    local before
+    before=$(np_state)
     np_ask state || return 1
-    [ "$NP_STATE" = "$before" ] && [[ "$NP_STATE" == *" text=$1" ]] || return 1
-    NP_SETTLED=${NP_STATE#* sel=}
-    NP_SETTLED=${NP_SETTLED%%,*}
+    [ "$(np_state)" = "$before" ] && [[ "$(np_state)" == *" text=$1" ]]
 }
 
 notepad_rows() {
@@ -101,29 +100,30 @@ notepad_rows() {
         e2e_ok || break
         np_arrange "$WORDS" 18
         np_keys key --delay "$delay" ctrl+b ctrl+b ctrl+b ctrl+b ctrl+b ctrl+b ctrl+b ctrl+b
-        np_expect 10 || E2E_ERROR="taps $delay ms apart: $E2E_ERROR"
+        np_expect 10 || e2e_prefix_error "taps $delay ms apart: "
     done
     np_row_end
 
-    repeat_row held-trigger-fires-on-every-repeat
+    notepad_repeat_row held-trigger-fires-on-every-repeat
 
     # Either hand: the right-hand key alone (by its key code), held until the binding has acted,
     # as a person holds it.
+    local key
     np_row right-ctrl-moves-one-character
-    np_keycode Control_R
+    key=$(kb_keycode Control_R) || e2e_fail "the X server's key map has no key for Control_R"
     np_arrange "$WORDS" 18
-    np_keys keydown "$NP_KEYCODE" key b
+    np_keys keydown "$key" key b
     np_wait 17
-    np_keys keyup "$NP_KEYCODE"
+    np_keys keyup "$key"
     np_expect 17
     np_row_end
 
     np_row right-alt-moves-one-word-and-the-next-letter-lands-there
-    np_keycode Alt_R
+    key=$(kb_keycode Alt_R) || e2e_fail "the X server's key map has no key for Alt_R"
     np_arrange "$WORDS" 18
-    np_keys keydown "$NP_KEYCODE" key b
+    np_keys keydown "$key" key b
     np_wait 14
-    np_keys keyup "$NP_KEYCODE" key Z
+    np_keys keyup "$key" key Z
     np_expect 15 "one two three Zfour"
     np_row_end
 
@@ -133,16 +133,16 @@ notepad_rows() {
     np_expect 5 "one xtwo three four"
     np_row_end
 
-    #            behaviour                                     chord   text      caret  after
-    shortcut_row ctrl-f-moves-right-and-opens-no-find-dialog    ctrl+f  "$WORDS"  0      1
-    shortcut_row ctrl-p-moves-up-and-opens-no-print-dialog      ctrl+p  "$LINES"  12     3
-    shortcut_row ctrl-n-moves-down-and-starts-no-new-document   ctrl+n  "$LINES"  3      12
-    shortcut_row ctrl-h-deletes-back-and-opens-no-replace-dialog ctrl+h "$WORDS"  5      4 "one wo three four"
-    shortcut_row alt-f-moves-a-word-and-opens-no-file-menu      alt+f   "$WORDS"  0      4
+    #                    behaviour                                      chord   text      caret  after
+    notepad_shortcut_row ctrl-f-moves-right-and-opens-no-find-dialog    ctrl+f  "$WORDS"  0      1
+    notepad_shortcut_row ctrl-p-moves-up-and-opens-no-print-dialog      ctrl+p  "$LINES"  12     3
+    notepad_shortcut_row ctrl-n-moves-down-and-starts-no-new-document   ctrl+n  "$LINES"  3      12
+    notepad_shortcut_row ctrl-h-deletes-back-and-opens-no-replace-dialog ctrl+h  "$WORDS"  5      4 "one wo three four"
+    notepad_shortcut_row alt-f-moves-a-word-and-opens-no-file-menu      alt+f   "$WORDS"  0      4
 
     np_row ctrl-n-in-a-changed-document-asks-nothing
     np_arrange "$LINES" 3
-    np_ask "modified 1" || e2e_fail "could not mark the document changed: $NP_ANSWER"
+    np_ask "modified 1" || e2e_fail "could not mark the document changed: $(np_answer)"
     np_keys key ctrl+n
     np_expect 12
     np_row_end

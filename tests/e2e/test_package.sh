@@ -6,28 +6,27 @@
 source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/tools.sh"
 source "$(dirname "$0")/tray.sh"
-tools_require test_tray.exe test_version.exe
+e2e_require test_tray.exe test_version.exe
 e2e_begin
 
 VERSION=$(sed -n 's/^project(keybind VERSION \([0-9.]*\) .*/\1/p' "$E2E_ROOT/CMakeLists.txt")
 ZIP=$E2E_ROOT/build/dist/keybind-$VERSION-windows.zip
-E2E_BIN64=${KB_E2E_BIN64:-$E2E_ROOT/build/win64/bin}
 BINARIES="kbhost.exe kbhost64.exe kbhostw.exe kbkey.exe keybind.dll keybind64.dll"
 
 # package_unpack: the zip's files in the case's folder, in place of the modules e2e_case put there.
 package_unpack() {
     e2e_ok || return 1
-    rm -f "$E2E_CASE_DIR"/keybind*.dll
-    unzip -q -o "$ZIP" -d "$E2E_CASE_DIR" || e2e_fail "unzip $ZIP failed"
+    rm -f "$(e2e_dir)"/keybind*.dll
+    unzip -q -o "$ZIP" -d "$(e2e_dir)" || e2e_fail "unzip $ZIP failed"
 }
 
 e2e_case scripts-package-writes-the-zip
-if ! "$E2E_ROOT/scripts/package" >"$E2E_CASE_DIR/package.out" 2>&1; then
-    e2e_fail "scripts/package failed: $(tail -n 5 "$E2E_CASE_DIR/package.out")"
+if ! "$E2E_ROOT/scripts/package" >"$(e2e_dir package.out)" 2>&1; then
+    e2e_fail "scripts/package failed: $(tail -n 5 "$(e2e_dir package.out)")"
 fi
 e2e_ok && { [ -f "$ZIP" ] || e2e_fail "scripts/package wrote no $ZIP"; }
-grep -qxF "scripts/package: ${ZIP#"$E2E_ROOT"/}" "$E2E_CASE_DIR/package.out" ||
-    e2e_fail "scripts/package did not name the zip: $(tail -n 3 "$E2E_CASE_DIR/package.out")"
+grep -qxF "package: ${ZIP#"$E2E_ROOT"/}" "$(e2e_dir package.out)" ||
+    e2e_fail "scripts/package did not name the zip: $(tail -n 3 "$(e2e_dir package.out)")"
 e2e_end
 [ -f "$ZIP" ] || { e2e_finish; exit 1; }
 
@@ -37,16 +36,16 @@ got=$(unzip -Z1 "$ZIP" | sort | paste -sd' ')
 [ "$got" = "$(tr ' ' '\n' <<<"$want" | sort | paste -sd' ')" ] || e2e_fail "the zip holds: $got"
 package_unpack
 if e2e_ok; then
-    cmp -s "$E2E_CASE_DIR/kbkey.xml" "$E2E_ROOT/examples/kbkey.xml" || e2e_fail "kbkey.xml is not examples/kbkey.xml"
+    cmp -s "$(e2e_dir kbkey.xml)" "$E2E_ROOT/examples/kbkey.xml" || e2e_fail "kbkey.xml is not examples/kbkey.xml"
     for text in README.txt LICENSE; do
-        [ "$(grep -c $'\r$' "$E2E_CASE_DIR/$text")" -eq "$(wc -l <"$E2E_CASE_DIR/$text")" ] ||
+        [ "$(grep -c $'\r$' "$(e2e_dir "$text")")" -eq "$(wc -l <"$(e2e_dir "$text")")" ] ||
             e2e_fail "$text has lines without Windows line ends"
     done
-    head -n1 "$E2E_CASE_DIR/README.txt" | grep -qx $'# keybind '"$VERSION"$'\r' || e2e_fail "README.txt begins: $(head -n1 "$E2E_CASE_DIR/README.txt")"
-    grep -q $'^## Installing on Windows\r$' "$E2E_CASE_DIR/README.txt" || e2e_fail "README.txt lacks the installing section"
-    ! grep -q -e '^## Quick start' -e '<!-- README.txt' -e '](' "$E2E_CASE_DIR/README.txt" ||
+    head -n1 "$(e2e_dir README.txt)" | grep -qx $'# keybind '"$VERSION"$'\r' || e2e_fail "README.txt begins: $(head -n1 "$(e2e_dir README.txt)")"
+    grep -q $'^## Installing on Windows\r$' "$(e2e_dir README.txt)" || e2e_fail "README.txt lacks the installing section"
+    ! grep -q -e '^## Quick start' -e '<!-- README.txt' -e '](' "$(e2e_dir README.txt)" ||
         e2e_fail "README.txt holds the part on building, a marker or a link target"
-    grep -q '^MIT License' "$E2E_CASE_DIR/LICENSE" || e2e_fail "LICENSE is not the MIT license"
+    grep -q '^MIT License' "$(e2e_dir LICENSE)" || e2e_fail "LICENSE is not the MIT license"
 fi
 e2e_end
 
@@ -55,29 +54,30 @@ package_unpack
 for binary in $BINARIES; do
     e2e_ok || break
     case "$binary" in *64*) tools=x86_64-w64-mingw32 ;; *) tools=i686-w64-mingw32 ;; esac
-    sections=$("$tools-objdump" -h "$E2E_CASE_DIR/$binary" | awk '$2 ~ /^\./ { print $2 }' | paste -sd' ')
+    sections=$("$tools-objdump" -h "$(e2e_dir "$binary")" | awk '$2 ~ /^\./ { print $2 }' | paste -sd' ')
     case " $sections " in
         *" .debug"* | *" .gnu_debuglink "*) e2e_fail "$binary is not stripped: $sections" ;;
     esac
-    "$tools-objdump" -t "$E2E_CASE_DIR/$binary" | grep -qx 'no symbols' || e2e_fail "$binary has symbols"
+    "$tools-objdump" -t "$(e2e_dir "$binary")" | grep -qx 'no symbols' || e2e_fail "$binary has symbols"
 done
 if e2e_ok; then
     # shellcheck disable=SC2086
-    (cd "$E2E_CASE_DIR" && WINEDEBUG=-all wine "$(e2e_exe test_version.exe)" $BINARIES) >"$E2E_CASE_DIR/version.out" 2>&1 ||
-        e2e_fail "test_version failed: $(tail -n 3 "$E2E_CASE_DIR/version.out")"
+    (cd "$(e2e_dir)" && WINEDEBUG=-all wine "$(e2e_exe test_version.exe)" $BINARIES) >"$(e2e_dir version.out)" 2>&1 ||
+        e2e_fail "test_version failed: $(tail -n 3 "$(e2e_dir version.out)")"
     for binary in $BINARIES; do
         for line in "fixed $VERSION.0 $VERSION.0" "ProductName keybind" "FileVersion $VERSION" \
             "ProductVersion $VERSION" "OriginalFilename $binary"; do
-            grep -qxF "$binary $line" "$E2E_CASE_DIR/version.out" ||
-                e2e_fail "$binary's version resource lacks \"$line\": $(grep "^$binary " "$E2E_CASE_DIR/version.out" | paste -sd'|')"
+            grep -qxF "$binary $line" "$(e2e_dir version.out)" ||
+                e2e_fail "$binary's version resource lacks \"$line\": $(grep "^$binary " "$(e2e_dir version.out)" | paste -sd'|')"
         done
     done
 fi
 for program in kbhost kbhost64 kbkey; do
     e2e_ok || break
-    run_bounded 20 "$E2E_CASE_DIR/$program.out" "$E2E_CASE_DIR/$program.err" wine "$E2E_CASE_DIR/$program.exe" --version
-    [ "$RUN_STATUS" -eq 0 ] && [ "$(text_of "$E2E_CASE_DIR/$program.out")" = "$program $VERSION" ] ||
-        e2e_fail "$program --version exited with $RUN_STATUS and said: $(text_of "$E2E_CASE_DIR/$program.out")"
+    e2e_run "$program" 20 wine "$(e2e_dir "$program.exe")" --version
+    status=$?
+    [ "$status" -eq 0 ] && [ "$(e2e_text "$program")" = "$program $VERSION" ] ||
+        e2e_fail "$program --version exited with $status and said: $(e2e_text "$program")"
 done
 e2e_end
 
@@ -87,16 +87,17 @@ e2e_end
 # bitness, so the 64-bit program is the one remapped.
 e2e_case unpacked-kbhostw-remaps-the-test-program
 package_unpack
-E2E_APP_EXE=$E2E_BIN64/test_app64.exe e2e_app_start B --text "hello world"
-kbhostw_start "$E2E_CASE_DIR"
-kbhostw_await "kbhost64: hook installed for 64-bit programs"
-e2e_ok && ! grep -q '^kbhostw: balloon' "$E2E_HOST_LOG" || e2e_fail "kbhostw showed a balloon: $(grep '^kbhostw: balloon' "$E2E_HOST_LOG")"
+e2e_app_start B --exe "$E2E_BIN64/test_app64.exe" --text "hello world"
+tray_start "$(e2e_dir)"
+tray_await "kbhost64: hook installed for 64-bit programs"
+e2e_ok && ! grep -q '^kbhostw: balloon' "$(e2e_out host)" ||
+    e2e_fail "kbhostw showed a balloon: $(grep '^kbhostw: balloon' "$(e2e_out host)")"
 e2e_focus B
 e2e_press B C-f "sel=1,1 text=hello world"
 e2e_press B M-f "sel=6,6 alt=0 text=hello world"
 e2e_press B C-e "sel=11,11 text=hello world"
-kbhostw_command exit "kbhostw: stopped"
-kbhostw_ended 0
-kbhostw_end
+tray_command exit "kbhostw: stopped"
+tray_ended 0
+tray_end
 
 e2e_finish

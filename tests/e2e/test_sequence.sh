@@ -31,9 +31,10 @@ sequence_case shift-in-the-trigger-is-released-too   C-S-l    "HOME S-END"  "hel
 sequence_case ctrl-shift-left-selects-a-word         C-k      "C-S-LEFT"    "hello world" 11     6,11
 sequence_case keys-replay-first-to-last              C-k      "END LEFT LEFT S-LEFT" "hello world" 0 8,9
 
-# The trigger's modifier is released for the sequence and pressed again while the user still
-# holds it, so every tap of the key fires the binding; once the user lets go, it is up.
-held_ctrl_case() {
+# sequence_held_ctrl_case BEHAVIOUR KEYSYM: the trigger's modifier (the Ctrl key KEYSYM) is
+# released for the sequence and pressed again while the user still holds it, so every tap of the
+# key fires the binding; once the user lets go, it is up.
+sequence_held_ctrl_case() {
     local behaviour=$1 ctrl_key
     e2e_case "$behaviour"
     # By its key code: xdotool would press Control_R together with Control_L.
@@ -57,7 +58,7 @@ XML
     e2e_end
 }
 
-held_ctrl_case held-ctrl-fires-the-binding-on-every-tap Control_L
-held_ctrl_case held-right-ctrl-fires-the-binding-on-every-tap Control_R
+sequence_held_ctrl_case held-ctrl-fires-the-binding-on-every-tap Control_L
+sequence_held_ctrl_case held-right-ctrl-fires-the-binding-on-every-tap Control_R
 
 e2e_finish

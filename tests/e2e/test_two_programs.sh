@@ -15,7 +15,7 @@ e2e_bindings <<'XML'
 XML
 e2e_app_start A --text hello
 e2e_host_start
-shared=$(sed -n 's/^shared //p' "$E2E_HOST_LOG")
+shared=$(sed -n 's/^shared //p' "$(e2e_out host)")
 [ -n "$shared" ] && [ "$shared" != 0x0 ] || e2e_fail "the host saw no hook handle in the shared section: '$shared'"
 e2e_app_start B --text world
 e2e_focus A
@@ -32,7 +32,7 @@ e2e_expect_debug_line A
 e2e_expect_debug_line B
 # Keybind_FreeHook's store of null reaches the programs too (or the module is gone from them).
 e2e_host_stop
-e2e_marker B "$(e2e_marks "${E2E_APP_LOG[B]}")"
+e2e_marker B
 case " $(e2e_last_mark B) " in
     *" shared=0x0 "* | *" shared=none "*) ;;
     *) e2e_fail "program B still sees a hook handle after Keybind_FreeHook: $(e2e_last_mark B)" ;;

@@ -11,70 +11,25 @@
 source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/tools.sh"
 
-E2E_BIN64=${KB_E2E_BIN64:-$E2E_ROOT/build/win64/bin}
-for exe in keybind64.dll test_host64.exe test_app64.exe kbhost64.exe; do
-    if [ ! -f "$E2E_BIN64/$exe" ]; then
-        echo "e2e: $E2E_BIN64/$exe is missing (scripts/build win64)" >&2
-        exit 1
-    fi
-done
+e2e_require --64 keybind64.dll test_host64.exe test_app64.exe kbhost64.exe
+e2e_require kbhost.exe
 APP64=$E2E_BIN64/test_app64.exe
 HOST64=$E2E_BIN64/test_host64.exe
-tools_require kbhost.exe
 
 e2e_begin
 
 # win64_case NAME: a case whose folder holds keybind64.dll beside keybind.dll.
 win64_case() {
     e2e_case "$1"
-    cp "$E2E_BIN64/keybind64.dll" "$E2E_CASE_DIR/"
-    WIN64_HOST_PID=""
+    cp "$E2E_BIN64/keybind64.dll" "$(e2e_dir)/"
 }
 
-# win64_second_host_start HOST MODULE: a second host (test_host64.exe or the 32-bit test_host.exe)
-# holds the hook of the case's copy of MODULE beside the case's first host (e2e_host_start); waits
-# until it says that the hook is installed.
-win64_second_host_start() {
-    e2e_ok || return 1
-    WIN64_HOST_LOG=$E2E_CASE_DIR/host2.out
-    WIN64_HOST_EVENT="kbtest-stop2-$E2E_CASE-$$"
-    WINEDEBUG=$E2E_WINEDEBUG kb_start "$WIN64_HOST_LOG" "$E2E_CASE_DIR/host2.err" \
-        wine "$1" "$(kb_winpath "$E2E_CASE_DIR/$2")" "$WIN64_HOST_EVENT"
-    WIN64_HOST_PID=$KB_LAST_PID
-    E2E_CASE_PIDS+=("$WIN64_HOST_PID")
-    kb_poll "$E2E_TIMEOUT" eval "grep -qx installed '$WIN64_HOST_LOG' || ! kb_alive $WIN64_HOST_PID"
-    grep -qx installed "$WIN64_HOST_LOG" ||
-        e2e_fail "the second host did not install the hook of $2: $(tail -n 3 "$E2E_CASE_DIR/host2.err")"
-}
-
-# win64_end: stops the second host the proper way, then ends the case (e2e_end stops the first).
-# A hook that could not be removed would outlive its host under Wine: Wine is then started afresh.
-win64_end() {
-    local clean=1
-    if [ -n "$WIN64_HOST_PID" ] && kb_alive "$WIN64_HOST_PID"; then
-        if WINEDEBUG=-all wine "$HOST64" --stop "$WIN64_HOST_EVENT" >/dev/null 2>"$E2E_CASE_DIR/stop2.err" &&
-            kb_poll "$E2E_TIMEOUT" eval "! kb_alive $WIN64_HOST_PID" &&
-            grep -qx removed "$WIN64_HOST_LOG"; then
-            :
-        else
-            clean=0
-            e2e_fail "the second host did not remove its hook and end after --stop"
-        fi
-    fi
-    e2e_end
-    if [ "$clean" = 0 ]; then
-        echo "  (the second host did not stop cleanly: restarting Wine for the next case)"
-        kb_wine_stop
-        e2e_session_wine || exit 1
-    fi
-}
-
-# win64_bound_keys: the key-downs of the last press (E2E_PRESS_DOWNS) without Shift, Ctrl and Alt:
-# a binding presses the trigger's modifiers again while the user still holds them, which depends
-# on how soon xdotool's release of them reaches the program.
+# win64_bound_keys DOWNS: the key-downs DOWNS of a press (e2e_press_only) without Shift, Ctrl and
+# Alt: a binding presses the trigger's modifiers again while the user still holds them, which
+# depends on how soon xdotool's release of them reaches the program.
 win64_bound_keys() {
     local code keys=()
-    for code in $E2E_PRESS_DOWNS; do
+    for code in $1; do
         case "$code" in 0x10 | 0x11 | 0x12) ;; *) keys+=("$code") ;; esac
     done
     echo "${keys[*]}"
@@ -83,9 +38,10 @@ win64_bound_keys() {
 # win64_press_once ID KEY EXPECT: e2e_press, and the press set off exactly one RIGHT (the bound
 # key): one module acted on it, once.
 win64_press_once() {
-    e2e_press "$1" "$2" "$3" || return 1
-    [ "$(win64_bound_keys)" = 0x27 ] ||
-        e2e_fail "program $1: one press of $2 set off [${E2E_PRESS_DOWNS}]; expected one RIGHT (0x27)"
+    local downs
+    e2e_press "$1" "$2" "$3" downs || return 1
+    [ "$(win64_bound_keys "$downs")" = 0x27 ] ||
+        e2e_fail "program $1: one press of $2 set off [$downs]; expected one RIGHT (0x27)"
 }
 
 # win64_press_at_most_once ID KEY: the press set off one RIGHT or nothing, never more. For the
@@ -93,11 +49,12 @@ win64_press_once() {
 # process, cannot load a module of the other bitness, and ends the chain there, so the older hook
 # is not reached (Windows instead calls such a hook in its host, which passes it on).
 win64_press_at_most_once() {
-    e2e_press_only "$1" "$2" || return 1
-    case "$(win64_bound_keys)" in
+    local downs
+    e2e_press_only "$1" "$2" downs || return 1
+    case "$(win64_bound_keys "$downs")" in
         0x27) ;;
         "") echo "  note: program $1 not remapped: Wine ended the chain at the newer hook of the other bitness" ;;
-        *) e2e_fail "program $1: one press of $2 set off [${E2E_PRESS_DOWNS}]; expected one RIGHT or nothing" ;;
+        *) e2e_fail "program $1: one press of $2 set off [$downs]; expected one RIGHT or nothing" ;;
     esac
 }
 
@@ -105,9 +62,8 @@ win64_press_at_most_once() {
 # (a module that attached twice, or both modules, would write it twice).
 win64_debug_lines_at_most_one() {
     e2e_ok || return 1
-    local err=${E2E_APP_LOG[$1]%.out}.err
     local count
-    count=$(e2e_debug_lines "$err" | wc -l)
+    count=$(e2e_debug_lines "$1" | wc -l)
     [ "$count" -le 1 ] || e2e_fail "program $1 wrote the debug line $count times; expected at most once"
 }
 
@@ -115,9 +71,9 @@ win64_debug_lines_at_most_one() {
 # have said that their hooks are installed.
 win64_kbhost_start() {
     e2e_ok || return 1
-    cp "$E2E_BIN64/kbhost64.exe" "$E2E_CASE_DIR/"
+    cp "$E2E_BIN64/kbhost64.exe" "$(e2e_dir)/"
     kbhost_start || return 1
-    kb_poll "$E2E_TIMEOUT" eval "text_of '$E2E_HOST_LOG' | grep -q '^kbhost64: ' || ! kb_alive $KBHOST_PID"
+    kb_poll "$E2E_TIMEOUT" kbhost_settled '^kbhost64: '
     kbhost_said "kbhost64: hook installed for 64-bit programs"
 }
 
@@ -127,15 +83,16 @@ win64_host_debug_lines() {
     e2e_ok || return 1
     local want got
     want=$(e2e_own_debug_line)
-    got=$(e2e_debug_lines "$E2E_CASE_DIR/host.err")
+    got=$(e2e_debug_lines host)
     [ "$(grep -cxF "$want" <<<"$got")" -eq "$1" ] && [ "$(grep -c . <<<"$got")" -eq "$1" ] ||
         e2e_fail "the hosts' debug lines: expected \"$want\" $1 times, got: [$(paste -sd'|' <<<"$got")]"
 }
 
 # win64_press_unchanged ID KEY: the press set nothing off.
 win64_press_unchanged() {
-    e2e_press_only "$1" "$2" || return 1
-    [ -z "$E2E_PRESS_DOWNS" ] || e2e_fail "program $1: $2 still set off [$E2E_PRESS_DOWNS]"
+    local downs
+    e2e_press_only "$1" "$2" downs || return 1
+    [ -z "$downs" ] || e2e_fail "program $1: $2 still set off [$downs]"
 }
 
 BINDINGS='<keybind>
@@ -147,8 +104,8 @@ BINDINGS='<keybind>
 
 win64_case 64-bit-program-is-remapped-through-keybind64
 e2e_bindings <<<"$BINDINGS"
-E2E_APP_EXE=$APP64 e2e_app_start A --text "hello world" --caret 0
-E2E_HOST_EXE=$HOST64 e2e_host_start keybind64.dll
+e2e_app_start A --exe "$APP64" --text "hello world" --caret 0
+e2e_host_start --exe "$HOST64" keybind64.dll
 e2e_expect_debug_line host
 e2e_focus A
 win64_press_once A C-f "sel=1,1 text=hello world"
@@ -156,24 +113,24 @@ win64_press_once A C-f "sel=2,2 text=hello world"
 e2e_press A C-l "sel=0,11 shift=0 ctrl=0 alt=0 text=hello world"
 e2e_press A z "sel=1,1 text=z"
 e2e_expect_debug_line A
-win64_end
+e2e_end
 
-# both_hooks_case BEHAVIOUR FIRST: a 32-bit program A and a 64-bit program B; the hook of the
+# win64_both_hooks_case BEHAVIOUR FIRST: a 32-bit program A and a 64-bit program B; the hook of the
 # FIRST bitness (32 or 64) is installed, then that of the other. The program of the newer hook's
 # bitness is remapped exactly once per press; the other never more than once.
-both_hooks_case() {
+win64_both_hooks_case() {
     local first=$2 newer older
     win64_case "$1"
     e2e_bindings <<<"$BINDINGS"
     e2e_app_start A --text hello
-    E2E_APP_EXE=$APP64 e2e_app_start B --text world
+    e2e_app_start B --exe "$APP64" --text world
     if [ "$first" = 32 ]; then
         e2e_host_start keybind.dll
-        win64_second_host_start "$HOST64" keybind64.dll
+        e2e_host_start --name host2 --exe "$HOST64" keybind64.dll
         newer=B older=A
     else
-        E2E_HOST_EXE=$HOST64 e2e_host_start keybind64.dll
-        win64_second_host_start "$(e2e_exe "$E2E_HOST_EXE")" keybind.dll
+        e2e_host_start --exe "$HOST64" keybind64.dll
+        e2e_host_start --name host2 keybind.dll
         newer=A older=B
     fi
     e2e_focus "$newer"
@@ -185,19 +142,19 @@ both_hooks_case() {
     e2e_press "$newer" z "sel=3,3"
     e2e_expect_debug_line "$newer"
     win64_debug_lines_at_most_one "$older"
-    win64_end
+    e2e_end
 }
 
-#              behaviour                                                  first
-both_hooks_case with-64-bit-hook-newer-64-bit-program-is-remapped-once     32
-both_hooks_case with-32-bit-hook-newer-32-bit-program-is-remapped-once     64
+#                     behaviour                                                  first
+win64_both_hooks_case with-64-bit-hook-newer-64-bit-program-is-remapped-once     32
+win64_both_hooks_case with-32-bit-hook-newer-32-bit-program-is-remapped-once     64
 
 # --- kbhost and its twin -------------------------------------------------------------------------
 
 win64_case kbhost-runs-both-hooks-until-kbhost-stop
 e2e_bindings <<<"$BINDINGS"
 e2e_app_start A --text hello
-E2E_APP_EXE=$APP64 e2e_app_start B --text world
+e2e_app_start B --exe "$APP64" --text world
 win64_kbhost_start
 win64_host_debug_lines 2
 e2e_focus B
@@ -213,71 +170,66 @@ kbhost_said "kbhost: stopped"
 e2e_focus B
 win64_press_unchanged B C-f
 e2e_press B z "sel=3,3 text=wozrld"
-kbhost_end
+e2e_end
 
-# missing_twin_case BEHAVIOUR FILE: without FILE beside kbhost.exe, kbhost says that 64-bit
+# win64_missing_twin_case BEHAVIOUR FILE: without FILE beside kbhost.exe, kbhost says that 64-bit
 # programs will not be remapped, and carries on with its own hook.
-missing_twin_case() {
+win64_missing_twin_case() {
     win64_case "$1"
     e2e_bindings <<<"$BINDINGS"
-    cp "$E2E_BIN64/kbhost64.exe" "$E2E_CASE_DIR/"
-    rm -f "$E2E_CASE_DIR/$2"
+    cp "$E2E_BIN64/kbhost64.exe" "$(e2e_dir)/"
+    rm -f "$(e2e_dir "$2")"
     e2e_app_start A --text hello
     kbhost_start
     local note
-    note="kbhost: 64-bit programs will not be remapped: cannot find $(kb_winpath "$E2E_CASE_DIR/$2") (kbhost64.exe and keybind64.dll belong in the folder of kbhost.exe)"
-    kb_poll "$E2E_TIMEOUT" eval "text_of '$E2E_HOST_LOG' | grep -qxF '$note'"
+    note="kbhost: 64-bit programs will not be remapped: cannot find $(e2e_winpath "$2") (kbhost64.exe and keybind64.dll belong in the folder of kbhost.exe)"
+    kbhost_await "$note"
     kbhost_said "$note"
     e2e_focus A
     win64_press_once A C-f "sel=1,1 text=hello"
-    kbhost_end
+    e2e_end
 }
 
-#                 behaviour                                                     missing
-missing_twin_case without-kbhost64-exe-kbhost-says-64-bit-programs-are-not-remapped kbhost64.exe
-missing_twin_case without-keybind64-dll-kbhost-says-64-bit-programs-are-not-remapped keybind64.dll
+#                       behaviour                                                         missing
+win64_missing_twin_case without-kbhost64-exe-kbhost-says-64-bit-programs-are-not-remapped kbhost64.exe
+win64_missing_twin_case without-keybind64-dll-kbhost-says-64-bit-programs-are-not-remapped keybind64.dll
 
 # kbhost64.exe started on its own holds keybind64.dll's hook, and kbhost --stop stops it too.
 win64_case kbhost-stop-stops-a-kbhost64-started-alone
 e2e_bindings <<<"$BINDINGS"
-cp "$(e2e_exe kbhost.exe)" "$E2E_BIN64/kbhost64.exe" "$E2E_CASE_DIR/"
-E2E_APP_EXE=$APP64 e2e_app_start B --text world
-E2E_HOST_LOG=$E2E_CASE_DIR/host.out
-WINEDEBUG=$E2E_WINEDEBUG kb_start "$E2E_HOST_LOG" "$E2E_CASE_DIR/host.err" wine "$E2E_CASE_DIR/kbhost64.exe"
-KBHOST_PID=$KB_LAST_PID
-E2E_CASE_PIDS+=("$KBHOST_PID")
-kb_poll "$E2E_TIMEOUT" eval "text_of '$E2E_HOST_LOG' | grep -q '^kbhost64: hook installed; ' || ! kb_alive $KBHOST_PID"
-kbhost_said "kbhost64: hook installed; the module reads its bindings from $(kb_winpath "$E2E_CASE_DIR/kbkey.xml"); stop with Ctrl+C or \"kbhost --stop\""
+cp "$(e2e_exe kbhost.exe)" "$E2E_BIN64/kbhost64.exe" "$(e2e_dir)/"
+e2e_app_start B --exe "$APP64" --text world
+kbhost_start kbhost64
+kbhost_said "kbhost64: hook installed; the module reads its bindings from $(e2e_winpath kbkey.xml); stop with Ctrl+C or \"kbhost --stop\""
 e2e_focus B
 win64_press_once B C-f "sel=1,1 text=world"
 if e2e_ok; then
-    run_bounded 20 "$E2E_CASE_DIR/stop.out" "$E2E_CASE_DIR/stop.err" wine "$E2E_CASE_DIR/kbhost.exe" --stop
-    [ "$RUN_STATUS" -eq 0 ] || e2e_fail "kbhost --stop exited with $RUN_STATUS: $(text_of "$E2E_CASE_DIR/stop.err")"
-    text_of "$E2E_CASE_DIR/stop.out" | grep -qxF "kbhost: the running kbhost64 has removed the hook and stopped" ||
-        e2e_fail "kbhost --stop said: $(text_of "$E2E_CASE_DIR/stop.out")"
-    kb_poll "$E2E_TIMEOUT" eval "! kb_alive $KBHOST_PID" || e2e_fail "kbhost64 did not end after kbhost --stop"
+    e2e_run stop 20 wine "$(e2e_dir kbhost.exe)" --stop
+    status=$?
+    [ "$status" -eq 0 ] || e2e_fail "kbhost --stop exited with $status: $(e2e_text stop err)"
+    e2e_text stop | grep -qxF "kbhost: the running kbhost64 has removed the hook and stopped" ||
+        e2e_fail "kbhost --stop said: $(e2e_text stop)"
+    e2e_await_end host || e2e_fail "kbhost64 did not end after kbhost --stop"
 fi
 win64_press_unchanged B C-f
-kbhost_end
+e2e_end
 
 # The twin watches the kbhost that started it: when that one ends without stopping it (here it is
 # killed), the twin removes its hook and ends. The killed kbhost's own hook stays behind under
 # Wine, so Wine is started afresh afterwards.
 win64_case twin-stops-when-its-kbhost-ends
 e2e_bindings <<<"$BINDINGS"
-E2E_APP_EXE=$APP64 e2e_app_start B --text world
+e2e_app_start B --exe "$APP64" --text world
 win64_kbhost_start
 e2e_focus B
 win64_press_once B C-f "sel=1,1 text=world"
 if e2e_ok; then
-    kb_end_pid "$KBHOST_PID"
-    kb_poll "$E2E_TIMEOUT" eval "text_of '$E2E_HOST_LOG' | grep -qxF 'kbhost64: stopped'" ||
-        e2e_fail "kbhost64 did not stop when its kbhost ended"
+    e2e_kill host
+    kbhost_await "kbhost64: stopped" || e2e_fail "kbhost64 did not stop when its kbhost ended"
     kbhost_said "kbhost64: hook removed"
 fi
 win64_press_unchanged B C-f
-kbhost_end
-kb_wine_stop
-e2e_session_wine || exit 1
+e2e_end
+e2e_restart_wine
 
 e2e_finish

@@ -31,41 +31,65 @@ declare -A colour=([.]="00 00 00 00")
 case "${1:-}" in
     remapping) colour+=([#]="9a 4e 1f ff" [o]="fa f6 f2 ff" [K]="c8 62 1a ff" [s]="d8 c8 b8 ff") ;;
     paused) colour+=([#]="70 70 70 ff" [o]="e8 e8 e8 ff" [K]="98 98 98 ff" [s]="c4 c4 c4 ff") ;;
-    *) echo "usage: make_icon.sh remapping|paused OUT.ico" >&2; exit 2 ;;
+    *) echo "make_icon.sh: usage: make_icon.sh remapping|paused OUT.ico" >&2; exit 2 ;;
 esac
-out=${2:?usage: make_icon.sh remapping|paused OUT.ico}
+[ $# -eq 2 ] || { echo "make_icon.sh: usage: make_icon.sh remapping|paused OUT.ico" >&2; exit 2; }
+out=$2
 
-bytes=""  # the file, as printf escapes
-put() {  # put HEX...: bytes
+bytes=""  # the file, as printf escapes; only icon_put and icon_byte add to it
+
+# icon_put HEX...: the bytes given by their two hex digits.
+icon_put() {
     local b
     for b in "$@"; do bytes+="\\x$b"; done
 }
-hex() { printf -v HEX %02x "$1"; }  # HEX: the byte's two digits
-put16() {
-    hex $(($1 & 255)); put "$HEX"
-    hex $(($1 >> 8 & 255)); put "$HEX"
+
+# icon_byte N...: the bytes given as numbers.
+icon_byte() {
+    local n hex
+    for n in "$@"; do
+        printf -v hex %02x "$n"
+        bytes+="\\x$hex"
+    done
 }
-put32() { put16 $(($1 & 65535)); put16 $(($1 >> 16 & 65535)); }
+
+# icon_put16 N / icon_put32 N: a little-endian 16-bit or 32-bit number.
+icon_put16() {
+    icon_byte $(($1 & 255)) $(($1 >> 8 & 255))
+}
+icon_put32() {
+    icon_put16 $(($1 & 65535))
+    icon_put16 $(($1 >> 16 & 65535))
+}
+
+# icon_mask_row N: the bytes in a row of the mask of an N-pixel image.
+icon_mask_row() {
+    echo $((($1 + 31) / 32 * 4))
+}
+
+# icon_image_size N: the bytes of an N-pixel image: header, colours and mask.
+icon_image_size() {
+    echo $(($1 * $1 * 4 + $(icon_mask_row "$1") * $1 + 40))
+}
 
 sizes=(16 32)
-mask_row() { echo $((($1 + 31) / 32 * 4)); }  # bytes in a row of the mask
-image_size() { echo $(($1 * $1 * 4 + $(mask_row "$1") * $1 + 40)); }
 
 # The directory: reserved, type 1 (icon), count; then an entry per image.
-put16 0; put16 1; put16 ${#sizes[@]}
+icon_put16 0; icon_put16 1; icon_put16 ${#sizes[@]}
 offset=$((6 + 16 * ${#sizes[@]}))
 for n in "${sizes[@]}"; do
-    hex "$n"; put "$HEX" "$HEX" 00 00
-    put16 1; put16 32
-    put32 "$(image_size "$n")"; put32 "$offset"
-    offset=$((offset + $(image_size "$n")))
+    icon_byte "$n" "$n"; icon_put 00 00
+    icon_put16 1; icon_put16 32
+    icon_put32 "$(icon_image_size "$n")"; icon_put32 "$offset"
+    offset=$((offset + $(icon_image_size "$n")))
 done
 
 for n in "${sizes[@]}"; do
     scale=$((n / 16))
     # The header: a bitmap twice as high as the icon, the colours and then the mask.
-    put32 40; put32 "$n"; put32 $((2 * n)); put16 1; put16 32; put32 0
-    put32 $((n * n * 4 + $(mask_row "$n") * n)); put32 0; put32 0; put32 0; put32 0
+    icon_put32 40; icon_put32 "$n"; icon_put32 $((2 * n)); icon_put16 1; icon_put16 32; icon_put32 0
+    icon_put32 $((n * n * 4 + $(icon_mask_row "$n") * n))
+    icon_put32 0; icon_put32 0; icon_put32 0; icon_put32 0
     mask=()
     for ((y = n - 1; y >= 0; y--)); do  # bottom-up
         row=${picture[y / scale]}
@@ -73,7 +97,7 @@ for n in "${sizes[@]}"; do
         for ((x = 0; x < n; x++)); do
             c=${row:x / scale:1}
             # shellcheck disable=SC2086
-            put ${colour[$c]}
+            icon_put ${colour[$c]}
             if [ "$c" = . ]; then bits+=1; else bits+=0; fi
         done
         while [ $((${#bits} % 32)) -ne 0 ]; do bits+=0; done
@@ -81,7 +105,7 @@ for n in "${sizes[@]}"; do
     done
     for bits in "${mask[@]}"; do
         for ((i = 0; i < ${#bits}; i += 8)); do
-            hex $((2#${bits:i:8})); put "$HEX"
+            icon_byte $((2#${bits:i:8}))
         done
     done
 done
