@@ -85,8 +85,8 @@ std::string UnknownNameHint(const std::string& keySpec, const std::string& keyPa
     if (IsKeyName(upper)) return "key names are upper-case: " + Quote(upper);
     for (const KeyAlias& a : KeyAliases)
         if (upper == a.alias) return std::string("did you mean ") + Quote(a.name) + "?";
-    // Lower-case prefixes: "c-x" is one key part, no prefix at all. The prefixes that the
-    // specification would have in upper case, with the key part as written, may name a key.
+    // Lower-case prefixes: "c-x" is one key part, no prefix at all. Its prefixes raised to upper
+    // case, with the key part as written, may name a key.
     const std::string upperSpec = Upper(keySpec);
     const size_t prefixesEnd = ReadKeySpec(upperSpec.data(), upperSpec.size()).keyPart;
     const std::string raised = upperSpec.substr(0, prefixesEnd) + keySpec.substr(prefixesEnd);
