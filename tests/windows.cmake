@@ -53,6 +53,7 @@ target_link_libraries(test_app PRIVATE user32 kernel32)
 target_include_directories(test_app PRIVATE ${PROJECT_SOURCE_DIR})
 add_executable(notepad_probe ${CMAKE_CURRENT_SOURCE_DIR}/e2e/notepad_probe.cpp)
 target_link_libraries(notepad_probe PRIVATE user32 kernel32)
+target_include_directories(notepad_probe PRIVATE ${PROJECT_SOURCE_DIR})
 # The 64-bit flavour names them test_host64.exe, test_app64.exe and notepad_probe64.exe, as the
 # module is keybind64.dll, so that a test can run programs of both bitnesses side by side.
 if(CMAKE_SIZEOF_VOID_P EQUAL 8)

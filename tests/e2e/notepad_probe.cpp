@@ -21,6 +21,8 @@
 // (WM_GETTEXT, the text last, with \\, \r, \n and other control bytes escaped).
 #include <windows.h>
 
+#include "tests/e2e/line_text.h"
+
 #include <fcntl.h>
 #include <io.h>
 
@@ -61,40 +63,6 @@ bool Find() {
 bool Send(UINT message, WPARAM wParam, LPARAM lParam, DWORD_PTR& result) {
     result = 0;
     return SendMessageTimeoutA(Notepad.edit, message, wParam, lParam, SMTO_ABORTIFHUNG, SendTimeoutMs, &result) != 0;
-}
-
-std::string Escape(const std::string& bytes) {
-    std::string out;
-    for (unsigned char c : bytes) {
-        if (c == '\\') {
-            out += "\\\\";
-        } else if (c == '\r') {
-            out += "\\r";
-        } else if (c == '\n') {
-            out += "\\n";
-        } else if (c < 0x20 || c == 0x7F) {
-            char buf[8];
-            std::snprintf(buf, sizeof buf, "\\x%02x", c);
-            out += buf;
-        } else {
-            out += static_cast<char>(c);
-        }
-    }
-    return out;
-}
-
-// "\n" in a request stands for a line break; the control wants CR LF.
-std::string ControlText(const std::string& text) {
-    std::string out;
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '\\' && i + 1 < text.size() && text[i + 1] == 'n') {
-            out += "\r\n";
-            ++i;
-        } else {
-            out += text[i];
-        }
-    }
-    return out;
 }
 
 bool OwnedByNotepad(HWND hwnd) {

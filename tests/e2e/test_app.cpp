@@ -24,6 +24,7 @@
 // posts are taken before input, so by the time the marker arrives they have all been dispatched.
 #include <windows.h>
 
+#include "tests/e2e/line_text.h"
 #include "tests/e2e/shared_section.h"
 
 #include <fcntl.h>
@@ -56,26 +57,6 @@ struct Options {
     bool focusPanel = false;
     unsigned marker = 0x87;  // VK_F24
 };
-
-std::string Escape(const std::string& bytes) {
-    std::string out;
-    for (unsigned char c : bytes) {
-        if (c == '\\') {
-            out += "\\\\";
-        } else if (c == '\r') {
-            out += "\\r";
-        } else if (c == '\n') {
-            out += "\\n";
-        } else if (c < 0x20 || c == 0x7F) {
-            char buf[8];
-            std::snprintf(buf, sizeof buf, "\\x%02x", c);
-            out += buf;
-        } else {
-            out += static_cast<char>(c);
-        }
-    }
-    return out;
-}
 
 std::string WindowText(HWND hwnd) {
     int length = GetWindowTextLengthA(hwnd);
@@ -185,20 +166,6 @@ bool ParseOptions(int argc, char** argv, Options& options) {
         }
     }
     return !options.focusPanel || options.panel;
-}
-
-// Multi-line text comes on the command line with "\n" for a line break; the control wants CR LF.
-std::string ControlText(const char* text) {
-    std::string out;
-    for (const char* p = text; *p != '\0'; ++p) {
-        if (p[0] == '\\' && p[1] == 'n') {
-            out += "\r\n";
-            ++p;
-        } else {
-            out += *p;
-        }
-    }
-    return out;
 }
 
 void Fail(const char* what) {
