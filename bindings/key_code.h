@@ -1,5 +1,5 @@
 // Key codes and their text notation: KeyCode, KeySequence, the 49 key names and KeyNameTable,
-// and the parsers of a key specification and of a space-separated key sequence.
+// and the parsers of a key text and of a space-separated key sequence.
 #pragma once
 
 #include "xml/xml_name_order.h"
@@ -39,14 +39,14 @@ const int KeyNameCount = 49;
 extern const KeyName KeyNameList[KeyNameCount];
 
 // Per-process map from key name to virtual-key code, compared byte-wise then by length. Key parts
-// are looked up as views, where they stand in a key specification.
+// are looked up as views, where they stand in a key text.
 typedef std::map<std::string, int, XmlNameLess> KeyNameMap;
 extern KeyNameMap KeyNameTable;
 
 // Sets the 49 pairs of KeyNameList in KeyNameTable, in list order.
 void FillKeyNameTable();
 
-// The KeyCode of one key specification ("C-x", "M-S-F4", "PAGEUP", "x"); null gives 0. Never fails.
+// The KeyCode of one key text ("C-x", "M-S-F4", "PAGEUP", "x"); null gives 0. Never fails.
 KeyCode ParseKeySpec(const char* keySpec);
 
 // One KeyCode per space-separated token of text, in order. Never fails.

@@ -1,4 +1,4 @@
-// The parts of a key specification and the tokens of a key sequence, read with the module's own
+// The parts of a key text and the tokens of a key sequence, read with the module's own
 // steps (key_spec_reading.h).
 #include "bindings/key_spec_parts.h"
 

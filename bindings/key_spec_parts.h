@@ -1,4 +1,4 @@
-// A key specification and a key sequence as the module reads them, in parts: what kbkey check
+// A key text and a key sequence as the module reads them, in parts: what kbkey check
 // asks the key notation about. Tools only; the module parses with ParseKeySpec and ParseKeySequence.
 #pragma once
 
@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <vector>
 
-// How the key part of a key specification (what follows its prefixes) names a key.
+// How the key part of a key text (what follows its prefixes) names a key.
 enum class KeyPartKind {
     None,       // the key part is empty: the code has no virtual key
     Character,  // one byte: the key that types it on the keyboard layout (VkKeyScanA), if any does
@@ -15,17 +15,17 @@ enum class KeyPartKind {
     Unknown,    // two bytes or more that name no key: the code has no virtual key
 };
 
-// A key specification as ParseKeySpec reads it: the modifier prefixes (an upper-case C, M, S or W
+// A key text as ParseKeySpec reads it: the modifier prefixes (an upper-case C, M, S or W
 // with a hyphen right after it, as many as there are), then the key part, the rest.
 struct KeySpecParts {
     KeyCode prefixes;  // the bits of the prefixes: Shift, Ctrl, Alt, the Windows key
-    size_t keyPart;    // where the key part begins, in bytes from the start of the specification
+    size_t keyPart;    // where the key part begins, in bytes from the start of the key text
     KeyPartKind kind;
     short keyScan;     // for a Character, VkKeyScanA's answer (-1 when no key types it); else 0
     KeyCode code;      // what ParseKeySpec makes of it
 };
 
-// The parts of the key specification of length bytes at keySpec (no NUL inside). Never fails.
+// The parts of the key text of length bytes at keySpec (no NUL inside). Never fails.
 KeySpecParts ReadKeySpec(const char* keySpec, size_t length);
 
 // Where one token of a key sequence stands in its text.

@@ -1,7 +1,6 @@
 // The steps of the key notation that the module's parsers (key_code.cpp) and the tools' view of a
-// specification's parts (key_spec_parts.cpp) share: the prefix loop, the key part, and the split of
-// a sequence into tokens. Both compile the same steps, so a tool reads a specification as the
-// module does.
+// key text's parts (key_spec_parts.cpp) share: the prefix loop, the key part, and the split of a
+// sequence into tokens. Both compile the same steps, so a tool reads a key text as the module does.
 #pragma once
 
 #include "bindings/key_code.h"
@@ -34,7 +33,7 @@ void ForEachToken(const char* p, const char* const end, IsDelimiter isDelimiter,
     }
 }
 
-// The KeyCode of the key specification of length bytes at keySpec (no NUL inside); with
+// The KeyCode of the key text of length bytes at keySpec (no NUL inside); with
 // KeepParts, its parts go to *parts as well. Without, it does no more than the code needs.
 template <bool KeepParts>
 KeyCode ParseKeySpecRange(const char* keySpec, size_t length, KeySpecParts* parts) {

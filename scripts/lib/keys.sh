@@ -85,10 +85,10 @@ kb_key() {
 }
 
 # kb_code CODE FIELD: prints one FIELD of a KeyCode (0x0246):
-#   spec   the code in the notation ("C-f"; a letter in lower case, modifiers in the order C- M-
-#          S- W-; "vk0xNN" for a key this table does not name)
-#   downs  the key-downs that replaying the code gives, in order (Alt, Ctrl, Shift and the
-#          Windows key for its modifier bits, then the main key), hex codes separated by spaces
+#   notation  the code in the notation ("C-f"; a letter in lower case, modifiers in the order C- M-
+#             S- W-; "vk0xNN" for a key this table does not name)
+#   downs     the key-downs that replaying the code gives, in order (Alt, Ctrl, Shift and the
+#             Windows key for its modifier bits, then the main key), hex codes separated by spaces
 kb_code() {
     local code=$(($1)) key_spec="" downs=""
     (( code & 0x200 )) && key_spec+="C-"
@@ -121,7 +121,7 @@ kb_code() {
         fi
     fi
     case "$2" in
-        spec) echo "$key_spec" ;;
+        notation) echo "$key_spec" ;;
         downs) echo "${downs# }" ;;
         *) echo "${0##*/}: kb_code knows no field '$2'" >&2; return 2 ;;
     esac

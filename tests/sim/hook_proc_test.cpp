@@ -155,7 +155,7 @@ TEST(HookProc, PassesTheEventOnOrSwallowsIt) {
 }
 
 // The key that the module taps as a mask comes back through the hook; even a binding of it is
-// never looked up. (No key specification names it, so the binding is set by code.)
+// never looked up. (No key text names it, so the binding is set by code.)
 TEST(HookProc, MaskKeyIsNeverLookedUp) {
     Prepare({{"Edit", "", "", {}}}, InEdit, {VK_LCONTROL});
     SetSequence(BindingTable[0], KeyCode(KeyCtrl | MaskKey), KeySequence{0x24}, true);

@@ -17,8 +17,8 @@
 #include <vector>
 
 struct BindingRow {
-    std::string trigger;   // one key specification
-    std::string sequence;  // a command text: key specifications separated by spaces
+    std::string trigger;   // one key text
+    std::string sequence;  // a command text: key texts separated by spaces
     bool replace = false;  // the sequence takes the place of the trigger's key-down
 };
 

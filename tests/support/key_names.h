@@ -25,7 +25,7 @@ std::string KeyName(int vk);
 
 // A KeyCode as the notation would write it: the prefixes C-, M-, S-, W- in that order, then the
 // key's name (C-F, M-S-F4, S-END); a code without a key shows its key as 0x00 (C-0x00), and a code
-// with bits above 0x0FFF, which no key specification gives, shows in hex whole.
+// with bits above 0x0FFF, which no key text gives, shows in hex whole.
 std::string KeyCodeText(int code);
 
 // A key sequence as space-separated KeyCodeText, empty for an empty sequence.

@@ -1,4 +1,4 @@
-// Key specifications and key sequences: text in, KeyCode values out (US English layout).
+// Key texts and key sequences: text in, KeyCode values out (US English layout).
 #include "bindings/key_code.h"
 
 #include "tests/support/key_names.h"
@@ -71,7 +71,7 @@ TEST_F(KeyNotation, KeySpecifications) {
 }
 
 // The table holds the 49 names and nothing else, each with the code that Windows publishes for its
-// key, and a key specification of the name, alone or after a prefix, gives that code.
+// key, and a key text of the name, alone or after a prefix, gives that code.
 TEST_F(KeyNotation, EveryNameHasItsPublishedCode) {
     EXPECT_EQ(KeyNameCount, 49);
     EXPECT_EQ(KeyNameTable.size(), 49u);

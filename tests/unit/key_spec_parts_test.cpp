@@ -1,4 +1,4 @@
-// The parts of a key specification and the tokens of a key sequence, as the module reads them
+// The parts of a key text and the tokens of a key sequence, as the module reads them
 // (US English layout): what kbkey check asks the key notation about.
 #include "bindings/key_spec_parts.h"
 

@@ -1,4 +1,4 @@
-// The check of one key specification: its parts as ReadKeySpec gives them, and what a user most
+// The check of one key text: its parts as ReadKeySpec gives them, and what a user most
 // likely meant where it names no key.
 #include "tools/check/key_check.h"
 
