@@ -36,13 +36,13 @@ const OtherKey OtherKeys[] = {
     {0xA1, "RShift"}, {0xA2, "LCtrl"}, {0xA3, "RCtrl"}, {0xA4, "LAlt"},  {0xA5, "RAlt"},   {0xE8, "mask"},
 };
 
+}  // namespace
+
 std::string Hex(int value, int digits) {
     char buf[16];
     std::snprintf(buf, sizeof buf, "0x%0*X", digits, static_cast<unsigned>(value));
     return buf;
 }
-
-}  // namespace
 
 std::string KeyName(int vk) {
     for (const PublishedKey& k : PublishedKeys)

@@ -28,5 +28,8 @@ std::string KeyName(int vk);
 // with bits above 0x0FFF, which no key text gives, shows in hex whole.
 std::string KeyCodeText(int code);
 
+// A value in hex with at least digits digits (0x0246), as the tests print codes.
+std::string Hex(int value, int digits = 4);
+
 // A key sequence as space-separated KeyCodeText, empty for an empty sequence.
 std::string KeySequenceText(const std::vector<int>& sequence);

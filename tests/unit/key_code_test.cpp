@@ -9,13 +9,7 @@
 
 namespace {
 
-std::string Hex(int code) {
-    char buf[16];
-    std::snprintf(buf, sizeof buf, "0x%04X", code);
-    return buf;
-}
-
-std::string Hex(const KeySequence& sequence) {
+std::string SequenceHex(const KeySequence& sequence) {
     std::string out;
     for (int code : sequence) out += (out.empty() ? "" : " ") + Hex(code);
     return out;
@@ -127,7 +121,7 @@ const SequenceCase SequenceCases[] = {
 
 TEST_F(KeyNotation, KeySequences) {
     for (const SequenceCase& c : SequenceCases)
-        EXPECT_EQ(Hex(ParseKeySequence(c.text)), c.expected) << c.behaviour;
+        EXPECT_EQ(SequenceHex(ParseKeySequence(c.text)), c.expected) << c.behaviour;
 }
 
 TEST(SplitTokens, KeepsWhatTheListHeldAndProducesNoEmptyToken) {
