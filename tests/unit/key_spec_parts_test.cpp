@@ -2,6 +2,7 @@
 // (US English layout): what kbkey check asks the key notation about.
 #include "bindings/key_spec_parts.h"
 
+#include "tests/support/key_names.h"
 #include "tests/support/test_support.h"
 
 #include <cstdio>
@@ -9,12 +10,6 @@
 #include <string>
 
 namespace {
-
-std::string Hex(unsigned code) {
-    char buf[16];
-    std::snprintf(buf, sizeof buf, "0x%04X", code);
-    return buf;
-}
 
 const char* KindName(KeyPartKind kind) {
     switch (kind) {
@@ -36,10 +31,8 @@ std::string PartsText(const std::string& keySpec) {
 
 class KeySpecReading : public testing::Test {
 protected:
-    void SetUp() override {
-        KeyNameTable.clear();
-        FillKeyNameTable();
-    }
+    // The listener that starts every test as a fresh process has emptied the table.
+    void SetUp() override { FillKeyNameTable(); }
 };
 
 TEST_F(KeySpecReading, PrefixesKeyPartAndHowItNamesAKey) {
