@@ -16,18 +16,11 @@
 
 #include <cstring>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace {
 
-std::string folder;    // a temporary folder for the checked file
-std::string filePath;  // kbkey.xml in it
-
-void RemoveFolder() {
-    unlink(filePath.c_str());
-    rmdir(folder.c_str());
-}
+std::string filePath;  // kbkey.xml in the run's binding folder
 
 // True when line and column name a byte of [begin, end): lines and columns count from 1, and a
 // line ends with its line feed.
@@ -45,11 +38,9 @@ bool InsideTheFile(const char* begin, const char* end, int line, int column) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    char pattern[] = "/tmp/kbcheckfuzz.XXXXXX";
-    if (mkdtemp(pattern) == nullptr) return 1;
-    folder = pattern;
+    const std::string folder = MakeBindingFolder();
+    if (folder.empty()) return 1;
     filePath = folder + "/kbkey.xml";
-    std::atexit(RemoveFolder);
     return 0;
 }
 

@@ -16,18 +16,12 @@
 
 #include <cstring>
 #include <string>
-#include <unistd.h>
 
 namespace {
 
-std::string folder;      // a temporary folder that stands for the module's
+// The run's binding folder stands for the module's.
 std::string modulePath;  // keybind.dll in it, as a Windows path
 std::string filePath;    // kbkey.xml in it
-
-void RemoveFolder() {
-    unlink(filePath.c_str());
-    rmdir(folder.c_str());
-}
 
 bool FieldIsClassName(const char (&field)[256]) { return std::memchr(field, '\0', sizeof field) != nullptr; }
 
@@ -51,14 +45,12 @@ void CheckTable(const BindingModeList& table) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    char pattern[] = "/tmp/kbfuzz.XXXXXX";
-    if (mkdtemp(pattern) == nullptr) return 1;
-    folder = pattern;
+    const std::string folder = MakeBindingFolder();
+    if (folder.empty()) return 1;
     filePath = folder + "/kbkey.xml";
     modulePath = folder + "/keybind.dll";
     for (char& c : modulePath)
         if (c == '/') c = '\\';  // the simulated CreateFileA turns them back
-    std::atexit(RemoveFolder);
     FillKeyNameTable();
     return 0;
 }

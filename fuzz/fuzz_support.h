@@ -10,6 +10,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <unistd.h>
 
 // Fails the run: libFuzzer records the input that got here as a crash.
 #define FUZZ_CHECK(condition)                                                                \
@@ -35,6 +37,23 @@ inline FuzzInput SplitControlByte(const uint8_t* data, size_t size) {
 }
 
 inline unsigned CodePageOf(unsigned control) { return (control & 1) ? 932u : 1252u; }
+
+// A temporary folder made once per run for the binding file that a target writes, and removed
+// with the file when the run ends. Gives the folder, or "" when none could be made.
+inline std::string& BindingFolder() {
+    static std::string folder;
+    return folder;
+}
+inline std::string MakeBindingFolder() {
+    char pattern[] = "/tmp/kbfuzz.XXXXXX";
+    if (mkdtemp(pattern) == nullptr) return "";
+    BindingFolder() = pattern;
+    std::atexit([] {
+        unlink((BindingFolder() + "/kbkey.xml").c_str());
+        rmdir(BindingFolder().c_str());
+    });
+    return BindingFolder();
+}
 
 // True when the two tables have the same modes, filters and bindings, in the same order.
 inline bool SameTables(const BindingModeList& a, const BindingModeList& b) {
