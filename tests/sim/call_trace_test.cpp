@@ -18,7 +18,6 @@
 namespace {
 
 HINSTANCE const Instance = reinterpret_cast<HINSTANCE>(0x10000000);
-HHOOK const Handle = reinterpret_cast<HHOOK>(0x5150);
 
 const char EditCtrlF[] =
     "<keybind><mode cls=\"Edit\"><command type=\"keyseq\" trigger=\"C-f\">RIGHT</command></mode></keybind>";
@@ -40,14 +39,6 @@ std::vector<std::string> Join(std::initializer_list<std::vector<std::string>> pa
     std::vector<std::string> all;
     for (const auto& part : parts) all.insert(all.end(), part.begin(), part.end());
     return all;
-}
-
-// A process with this table, the usual desktop and these keys held, whose hook handle is Handle.
-void PrepareKeyPress(const std::vector<ModeRow>& modes, const std::vector<int>& held) {
-    BindingTable = BuildBindingTable(modes);
-    Arrange(InEdit);
-    SharedHookHandle = Handle;
-    for (int vk : held) sim::SetKeyDown(vk);
 }
 
 TEST(CallTrace, AttachAndKeyPress) {
@@ -94,21 +85,21 @@ TEST(CallTrace, AttachAndKeyPress) {
         // Key presses: the context, the live modifiers, and on a hit the sides of the trigger's
         // modifiers (each side from the thread's key state, and whether the user still holds it
         // from the input stream), all before the first keystroke.
-        {"bound-key-reads-everything-before-it-sends", [&] { PrepareKeyPress({editCtrlF}, {VK_LCONTROL}); },
+        {"bound-key-reads-everything-before-it-sends", [&] { PrepareKeyPress({editCtrlF}, InEdit, {VK_LCONTROL}); },
          [] { Keybind_HookProc(HC_ACTION, 'F', KeyDownLParam); },
          Join({ContextInEdit, LiveModifiers,
                {"GetKeyState(VK_LCONTROL)", "GetAsyncKeyState(VK_LCONTROL)", "GetKeyState(VK_RCONTROL)",
                 "keybd_event(VK_LCONTROL, KEYEVENTF_KEYUP)", "keybd_event(0x27, 0)",
                 "keybd_event(0x27, KEYEVENTF_KEYUP)", "keybd_event(VK_LCONTROL, 0)",
                 "CallNextHookEx(0x5150, 0, 0x46)"}})},
-        {"right-side-is-asked-whether-still-held", [&] { PrepareKeyPress({editCtrlF}, {VK_RCONTROL}); },
+        {"right-side-is-asked-whether-still-held", [&] { PrepareKeyPress({editCtrlF}, InEdit, {VK_RCONTROL}); },
          [] { Keybind_HookProc(HC_ACTION, 'F', KeyDownLParam); },
          Join({ContextInEdit, LiveModifiers,
                {"GetKeyState(VK_LCONTROL)", "GetKeyState(VK_RCONTROL)", "GetAsyncKeyState(VK_RCONTROL)",
                 "keybd_event(VK_RCONTROL, KEYEVENTF_EXTENDEDKEY | KEYEVENTF_KEYUP)", "keybd_event(0x27, 0)",
                 "keybd_event(0x27, KEYEVENTF_KEYUP)", "keybd_event(VK_RCONTROL, KEYEVENTF_EXTENDEDKEY)",
                 "CallNextHookEx(0x5150, 0, 0x46)"}})},
-        {"neither-side-down-asks-for-the-generic-code", [&] { PrepareKeyPress({editCtrlF}, {VK_CONTROL}); },
+        {"neither-side-down-asks-for-the-generic-code", [&] { PrepareKeyPress({editCtrlF}, InEdit, {VK_CONTROL}); },
          [] { Keybind_HookProc(HC_ACTION, 'F', KeyDownLParam); },
          Join({ContextInEdit, LiveModifiers,
                {"GetKeyState(VK_LCONTROL)", "GetKeyState(VK_RCONTROL)", "GetAsyncKeyState(VK_CONTROL)",
@@ -116,7 +107,7 @@ TEST(CallTrace, AttachAndKeyPress) {
                 "keybd_event(0x27, KEYEVENTF_KEYUP)", "keybd_event(VK_CONTROL, 0)",
                 "CallNextHookEx(0x5150, 0, 0x46)"}})},
         {"alt-trigger-is-masked-around-its-release-and-return",
-         [&] { PrepareKeyPress({{"Edit", "", "", {{"M-f", "RIGHT"}}}}, {VK_LMENU}); },
+         [&] { PrepareKeyPress({{"Edit", "", "", {{"M-f", "RIGHT"}}}}, InEdit, {VK_LMENU}); },
          [] { Keybind_HookProc(HC_ACTION, 'F', KeyDownLParam); },
          Join({ContextInEdit, LiveModifiers,
                {"GetKeyState(VK_LMENU)", "GetAsyncKeyState(VK_LMENU)", "GetKeyState(VK_RMENU)",
@@ -124,40 +115,40 @@ TEST(CallTrace, AttachAndKeyPress) {
                 "keybd_event(0x27, 0)", "keybd_event(0x27, KEYEVENTF_KEYUP)", "keybd_event(VK_LMENU, 0)",
                 "keybd_event(0xE8, 0)", "keybd_event(0xE8, KEYEVENTF_KEYUP)", "CallNextHookEx(0x5150, 0, 0x46)"}})},
         {"replacing-binding-never-calls-the-next-hook",
-         [&] { PrepareKeyPress({{"Edit", "", "", {{"C-f", "", true}}}}, {VK_LCONTROL}); },
+         [&] { PrepareKeyPress({{"Edit", "", "", {{"C-f", "", true}}}}, InEdit, {VK_LCONTROL}); },
          [] { Keybind_HookProc(HC_ACTION, 'F', KeyDownLParam); },
          Join({ContextInEdit, LiveModifiers,
                {"GetKeyState(VK_LCONTROL)", "GetAsyncKeyState(VK_LCONTROL)", "GetKeyState(VK_RCONTROL)",
                 "keybd_event(VK_LCONTROL, KEYEVENTF_KEYUP)", "keybd_event(VK_LCONTROL, 0)"}})},
-        {"unbound-key-reads-the-modifiers-and-passes-on", [&] { PrepareKeyPress({editCtrlF}, {VK_LCONTROL}); },
+        {"unbound-key-reads-the-modifiers-and-passes-on", [&] { PrepareKeyPress({editCtrlF}, InEdit, {VK_LCONTROL}); },
          [] { Keybind_HookProc(HC_ACTION, 'Q', KeyDownLParam); },
          Join({ContextInEdit, LiveModifiers, {"CallNextHookEx(0x5150, 0, 0x51)"}})},
         {"no-accepting-mode-reads-no-key-state",
-         [&] { PrepareKeyPress({{"Button", "", "", {{"C-f", "RIGHT"}}}}, {VK_LCONTROL}); },
+         [&] { PrepareKeyPress({{"Button", "", "", {{"C-f", "RIGHT"}}}}, InEdit, {VK_LCONTROL}); },
          [] { Keybind_HookProc(HC_ACTION, 'F', KeyDownLParam); },
          Join({ContextInEdit, {"CallNextHookEx(0x5150, 0, 0x46)"}})},
-        {"empty-table-reads-no-key-state", [&] { PrepareKeyPress({}, {VK_LCONTROL}); },
+        {"empty-table-reads-no-key-state", [&] { PrepareKeyPress({}, InEdit, {VK_LCONTROL}); },
          [] { Keybind_HookProc(HC_ACTION, 'F', KeyDownLParam); },
          Join({ContextInEdit, {"CallNextHookEx(0x5150, 0, 0x46)"}})},
         {"no-focus-window-asks-about-null",
          [&] {
-             PrepareKeyPress({editCtrlF}, {VK_LCONTROL});
+             PrepareKeyPress({editCtrlF}, InEdit, {VK_LCONTROL});
              sim::SetFocusWindow(nullptr);
          },
          [] { Keybind_HookProc(HC_ACTION, 'F', KeyDownLParam); },
          {"GetFocus()", "GetClassNameA(null, 256)", "GetFocus()", "GetParent(null)", "GetClassNameA(null, 256)",
           "GetForegroundWindow()", "GetClassNameA(\"Frame\", 256)", "CallNextHookEx(0x5150, 0, 0x46)"}},
-        {"key-up-only-passes-on", [&] { PrepareKeyPress({editCtrlF}, {VK_LCONTROL}); },
+        {"key-up-only-passes-on", [&] { PrepareKeyPress({editCtrlF}, InEdit, {VK_LCONTROL}); },
          [] { Keybind_HookProc(HC_ACTION, 'F', KeyUpLParam); }, {"CallNextHookEx(0x5150, 0, 0x46)"}},
-        {"noremove-only-passes-on", [&] { PrepareKeyPress({editCtrlF}, {VK_LCONTROL}); },
+        {"noremove-only-passes-on", [&] { PrepareKeyPress({editCtrlF}, InEdit, {VK_LCONTROL}); },
          [] { Keybind_HookProc(HC_NOREMOVE, 'F', KeyDownLParam); }, {"CallNextHookEx(0x5150, 3, 0x46)"}},
-        {"mask-key-only-passes-on", [&] { PrepareKeyPress({editCtrlF}, {VK_LCONTROL}); },
+        {"mask-key-only-passes-on", [&] { PrepareKeyPress({editCtrlF}, InEdit, {VK_LCONTROL}); },
          [] { Keybind_HookProc(HC_ACTION, 0xE8, KeyDownLParam); }, {"CallNextHookEx(0x5150, 0, 0xE8)"}},
 
         // In the host, the owner of the foreground window is asked first.
         {"host-asks-whose-foreground-window-it-is",
          [&] {
-             PrepareKeyPress({editCtrlF}, {VK_LCONTROL});
+             PrepareKeyPress({editCtrlF}, InEdit, {VK_LCONTROL});
              HookInstalledHere = true;
          },
          [] { Keybind_HookProc(HC_ACTION, 'Q', KeyDownLParam); },
@@ -165,7 +156,7 @@ TEST(CallTrace, AttachAndKeyPress) {
                ContextInEdit, LiveModifiers, {"CallNextHookEx(0x5150, 0, 0x51)"}})},
         {"host-passes-on-a-key-of-another-process",
          [&] {
-             PrepareKeyPress({editCtrlF}, {VK_LCONTROL});
+             PrepareKeyPress({editCtrlF}, InEdit, {VK_LCONTROL});
              HookInstalledHere = true;
              sim::SetForegroundWindow(sim::AddWindow("Other", nullptr, 200));
          },

@@ -15,22 +15,7 @@
 
 namespace {
 
-HHOOK const Handle = reinterpret_cast<HHOOK>(0x5150);
-
 const ModeRow EditCtrlF{"Edit", "", "", {{"C-f", "RIGHT"}}};
-
-// A fresh process whose table is these rows, on a machine showing this desktop, with these keys
-// down (held: for the thread and in the input stream; released: for the thread only, their
-// release pending in the input stream).
-void Prepare(const std::vector<ModeRow>& modes, const Desktop& desktop, const std::vector<int>& held,
-             const std::vector<int>& released = {}) {
-    StartFreshProcess();
-    SharedHookHandle = Handle;
-    BindingTable = BuildBindingTable(modes);
-    Arrange(desktop);
-    for (int vk : held) sim::SetKeyDown(vk);
-    for (int vk : released) sim::SetKeyReleased(vk);
-}
 
 TEST(HookProc, SynthesisedKeystrokes) {
     struct Case {
@@ -106,7 +91,7 @@ TEST(HookProc, SynthesisedKeystrokes) {
          "LCtrl up, HOME down, HOME up, LCtrl down"},
     };
     for (const Case& c : cases) {
-        Prepare(c.modes, c.desktop, c.held, c.released);
+        PrepareKeyPress(c.modes, c.desktop, c.held, c.released);
         Keybind_HookProc(c.code, c.wParam, c.lParam);
         EXPECT_KEYSTROKES(sim::KeyEvents(), c.expected) << c.behaviour;
     }
@@ -144,11 +129,11 @@ TEST(HookProc, PassesTheEventOnOrSwallowsIt) {
          false, ""},
     };
     for (const Case& c : cases) {
-        Prepare({{"Edit", "", "", {c.binding}}}, InEdit, c.held);
+        PrepareKeyPress({{"Edit", "", "", {c.binding}}}, InEdit, c.held);
         sim::SetNextHookResult(0x1234);
         EXPECT_EQ(Keybind_HookProc(c.code, 'F', c.lParam), c.swallowed ? 1 : 0x1234) << c.behaviour;
         std::vector<sim::NextHookCall> expected;
-        if (!c.swallowed) expected.push_back({Handle, c.code, 'F', c.lParam});
+        if (!c.swallowed) expected.push_back({TestHookHandle, c.code, 'F', c.lParam});
         EXPECT_EQ(sim::NextHookCalls(), expected) << c.behaviour;
         EXPECT_KEYSTROKES(sim::KeyEvents(), c.expected) << c.behaviour;
     }
@@ -157,7 +142,7 @@ TEST(HookProc, PassesTheEventOnOrSwallowsIt) {
 // The key that the module taps as a mask comes back through the hook; even a binding of it is
 // never looked up. (No key text names it, so the binding is set by code.)
 TEST(HookProc, MaskKeyIsNeverLookedUp) {
-    Prepare({{"Edit", "", "", {}}}, InEdit, {VK_LCONTROL});
+    PrepareKeyPress({{"Edit", "", "", {}}}, InEdit, {VK_LCONTROL});
     SetSequence(BindingTable[0], KeyCode(KeyCtrl | MaskKey), KeySequence{0x24}, true);
     sim::SetNextHookResult(7);
     EXPECT_EQ(Keybind_HookProc(0, MaskKey, KeyDownLParam), 7);
@@ -178,7 +163,7 @@ TEST(HookProc, ReadsTheSharedHandleAtEachCall) {
 
 // Handles and LPARAM are pointer-sized; the key-up test looks at bit 31 alone.
 TEST(HookProc, KeyUpIsBit31OfLParamAlone) {
-    Prepare({EditCtrlF}, InEdit, {VK_CONTROL});
+    PrepareKeyPress({EditCtrlF}, InEdit, {VK_CONTROL});
     const LPARAM releases[] = {LPARAM(0x80000000u), static_cast<LPARAM>(static_cast<int32_t>(0xC0000001u))};
     for (LPARAM l : releases) Keybind_HookProc(0, 'F', l);
     EXPECT_KEYSTROKES(sim::KeyEvents(), "");

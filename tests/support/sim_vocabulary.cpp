@@ -1,7 +1,10 @@
 #include "tests/support/sim_vocabulary.h"
 
+#include "hook/hook_proc.h"
+#include "module/module.h"
 #include "tests/support/key_names.h"
 #include "tests/support/side_by_side.h"
+#include "tests/support/test_support.h"
 
 void Arrange(const Desktop& desktop) {
     HWND parent = desktop.parent ? sim::AddWindow(desktop.parent) : nullptr;
@@ -9,6 +12,16 @@ void Arrange(const Desktop& desktop) {
     HWND foreground = desktop.foreground ? sim::AddWindow(desktop.foreground) : nullptr;
     sim::SetFocusWindow(focus);
     sim::SetForegroundWindow(foreground);
+}
+
+void PrepareKeyPress(const std::vector<ModeRow>& modes, const Desktop& desktop, const std::vector<int>& held,
+                     const std::vector<int>& released) {
+    StartFreshProcess();
+    SharedHookHandle = TestHookHandle;
+    BindingTable = BuildBindingTable(modes);
+    Arrange(desktop);
+    for (int vk : held) sim::SetKeyDown(vk);
+    for (int vk : released) sim::SetKeyReleased(vk);
 }
 
 std::string WindowsPath(std::string path) {

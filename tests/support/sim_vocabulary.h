@@ -4,6 +4,7 @@
 #pragma once
 
 #include "platform/sim_win32.h"
+#include "tests/support/binding_rows.h"
 
 #include <gtest/gtest.h>
 
@@ -30,6 +31,15 @@ const Desktop InEdit{"Edit", "Dialog", "Frame"};
 
 // Adds the desktop's windows to the machine and gives them the focus and the foreground.
 void Arrange(const Desktop& desktop);
+
+// The hook handle that PrepareKeyPress gives the module, as a host's SetWindowsHookExA would.
+HHOOK const TestHookHandle = reinterpret_cast<HHOOK>(0x5150);
+
+// A fresh process whose table is these rows and whose hook handle is TestHookHandle, on a machine
+// showing this desktop, with these keys down (held: for the thread and in the input stream;
+// released: for the thread only, their release pending in the input stream).
+void PrepareKeyPress(const std::vector<ModeRow>& modes, const Desktop& desktop, const std::vector<int>& held,
+                     const std::vector<int>& released = {});
 
 // A path as the module sees it: with backslashes, which the simulated CreateFileA turns back into
 // slashes when it opens the file.
