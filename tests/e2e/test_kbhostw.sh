@@ -151,13 +151,7 @@ if e2e_ok; then
 fi
 e2e_focus A
 e2e_press A C-f "sel=1,1"
-if e2e_ok; then
-    e2e_run stop 20 wine "$(e2e_dir kbhost.exe)" --stop
-    status=$?
-    [ "$status" -eq 0 ] || e2e_fail "kbhost --stop exited with $status: $(e2e_text stop err)"
-    [ "$(e2e_text stop)" = "kbhost: the running kbhostw has removed the hook and stopped" ] ||
-        e2e_fail "kbhost --stop said: $(e2e_text stop)"
-fi
+kbhost_stop_running kbhostw
 tray_ended 0
 tray_said "kbhostw: hook removed"
 tray_said "kbhostw: icon removed"

@@ -203,14 +203,7 @@ kbhost_start kbhost64
 kbhost_said "kbhost64: hook installed; the module reads its bindings from $(e2e_winpath kbkey.xml); stop with Ctrl+C or \"kbhost --stop\""
 e2e_focus B
 win64_press_once B C-f "sel=1,1 text=world"
-if e2e_ok; then
-    e2e_run stop 20 wine "$(e2e_dir kbhost.exe)" --stop
-    status=$?
-    [ "$status" -eq 0 ] || e2e_fail "kbhost --stop exited with $status: $(e2e_text stop err)"
-    e2e_text stop | grep -qxF "kbhost: the running kbhost64 has removed the hook and stopped" ||
-        e2e_fail "kbhost --stop said: $(e2e_text stop)"
-    e2e_await_end host || e2e_fail "kbhost64 did not end after kbhost --stop"
-fi
+kbhost_stop_running kbhost64
 win64_press_unchanged B C-f
 e2e_end
 
