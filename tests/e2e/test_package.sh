@@ -4,12 +4,14 @@
 # carries the project's version in its version resource and on its command line, the texts have
 # Windows line ends, and kbhostw.exe from the unpacked folder remaps a program.
 source "$(dirname "$0")/lib.sh"
+# shellcheck source=../../scripts/lib/cmake.sh
+source "$E2E_ROOT/scripts/lib/cmake.sh"
 source "$(dirname "$0")/tools.sh"
 source "$(dirname "$0")/tray.sh"
 e2e_require test_tray.exe test_version.exe
 e2e_begin
 
-VERSION=$(sed -n 's/^project(keybind VERSION \([0-9.]*\) .*/\1/p' "$E2E_ROOT/CMakeLists.txt")
+VERSION=$(kb_project_version "$E2E_ROOT") || exit 1
 ZIP=$E2E_ROOT/build/dist/keybind-$VERSION-windows.zip
 BINARIES="kbhost.exe kbhost64.exe kbhostw.exe kbkey.exe keybind.dll keybind64.dll"
 
