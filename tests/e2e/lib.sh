@@ -567,16 +567,13 @@ e2e_press_only() {
 # e2e_downs_after FILE N KEY: the key-downs that the press of KEY set off, from the lines of the
 # program's FILE after its first N lines, up to the next marker line (see e2e_press_only).
 e2e_downs_after() {
-    local code vk own=""
-    code=$(($(kb_key "$3" code)))
+    local vk own
     vk=$(kb_key "$3" vk)
-    # The press's own key-downs come first: one for each of its modifiers, then its key unless a
-    # binding swallowed it; the first key-down beyond those, or the key's release, starts what
-    # the press set off.
-    (( code & 0x100 )) && own+=" 0x10"
-    (( code & 0x200 )) && own+=" 0x11"
-    (( code & 0x400 )) && own+=" 0x12"
-    (( code & 0x800 )) && own+=" 0x5B"
+    # The press's own key-downs come first: one for each of its modifiers, in any order, then its
+    # key unless a binding swallowed it; the first key-down beyond those, or the key's release,
+    # starts what the press set off. (The key itself is among the code's downs too, but its
+    # key-down is taken as the key before it is looked up there.)
+    own=$(kb_code "$(kb_key "$3" code)" downs)
     tail -n +"$(($2 + 1))" "$1" |
         awk -v vk="$vk" -v own="$own" '
             BEGIN { n = split(own, list, " "); for (i = 1; i <= n; i++) pending[list[i]] = 1 }
