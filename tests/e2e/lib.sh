@@ -28,6 +28,7 @@
 #   the host       e2e_host_start [--name NAME] [--exe PROGRAM] [MODULE]   e2e_host_stop [NAME]
 #   test programs  e2e_app_start ID [--exe PROGRAM] [OPTION...]   e2e_window_of TITLE
 #                  e2e_no_window TITLE   e2e_focus ID   e2e_focus_root   e2e_press ID KEY EXPECT [VAR]
+#                  e2e_focus_retry DEADLINE WID NOTE TEST...
 #                  e2e_press_only ID KEY [VAR]   e2e_marker ID   e2e_last_mark ID
 #                  e2e_keydown ID KEY   e2e_keyup ID KEY
 #   debug lines    e2e_debug_lines WHO   e2e_own_debug_line   e2e_only_own_module WHO
@@ -501,14 +502,22 @@ e2e_focus() {
                 { e2e_fail "program $other kept the foreground after losing the X focus"; return 1; }
         fi
     done
+    e2e_focus_retry "$deadline" "${E2E_SESSION[wid:$id]}" \
+        "  note: program $id did not take the foreground at once; focusing it again" e2e_app_ready "$id" ||
+        e2e_fail "program $id did not become the foreground window with its ${E2E_SESSION[focus:$id]} control focused"
+}
+
+# e2e_focus_retry DEADLINE WID NOTE TEST...: gives the X window WID the X focus and polls TEST
+# for 2 s; while it does not hold and the time (kb_now_ms) is before DEADLINE, prints NOTE (unless
+# it is empty), sends the focus to the root window and tries again. False when TEST never held.
+e2e_focus_retry() {
+    local deadline=$1 wid=$2 note=$3
+    shift 3
     while :; do
-        xdotool windowfocus "${E2E_SESSION[wid:$id]}" 2>/dev/null
-        kb_poll 2 e2e_app_ready "$id" && return 0
-        if [ "$(kb_now_ms)" -ge "$deadline" ]; then
-            e2e_fail "program $id did not become the foreground window with its ${E2E_SESSION[focus:$id]} control focused"
-            return 1
-        fi
-        echo "  note: program $id did not take the foreground at once; focusing it again"
+        xdotool windowfocus "$wid" 2>/dev/null
+        kb_poll 2 "$@" && return 0
+        [ "$(kb_now_ms)" -lt "$deadline" ] || return 1
+        [ -z "$note" ] || echo "$note"
         e2e_focus_root
     done
 }

@@ -300,15 +300,8 @@ np_focus() {
     e2e_ok || return 1
     local deadline=$(($(kb_now_ms) + E2E_TIMEOUT * 1000))
     xdotool mousemove --window "${NP_SESSION[wid]}" 200 120
-    while :; do
-        xdotool windowfocus "${NP_SESSION[wid]}" 2>/dev/null
-        kb_poll 2 np_state_ready && return 0
-        if [ "$(kb_now_ms)" -ge "$deadline" ]; then
-            e2e_fail "Notepad did not become the foreground window with its page focused: $(np_state)"
-            return 1
-        fi
-        e2e_focus_root
-    done
+    e2e_focus_retry "$deadline" "${NP_SESSION[wid]}" "" np_state_ready ||
+        e2e_fail "Notepad did not become the foreground window with its page focused: $(np_state)"
 }
 
 np_state_ready() {
