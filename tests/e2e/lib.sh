@@ -24,7 +24,8 @@
 #   its verdict    e2e_ok   e2e_fail MESSAGE   e2e_error   e2e_prefix_error TEXT
 #   its processes  e2e_spawn NAME [--stop FUNCTION] COMMAND...   e2e_run NAME SECONDS COMMAND...
 #                  e2e_pid WHO   e2e_running WHO   e2e_await_end WHO   e2e_status WHO   e2e_kill WHO
-#                  e2e_out WHO   e2e_err WHO   e2e_text WHO [err]
+#                  e2e_out WHO   e2e_err WHO   e2e_text WHO [err]   e2e_settled WHO PATTERN
+#                  e2e_await_line WHO PATTERN
 #   the host       e2e_host_start [--name NAME] [--exe PROGRAM] [MODULE]   e2e_host_stop [NAME]
 #   test programs  e2e_app_start ID [--exe PROGRAM] [OPTION...]   e2e_window_of TITLE
 #                  e2e_no_window TITLE   e2e_focus ID   e2e_focus_root   e2e_press ID KEY EXPECT [VAR]
@@ -380,6 +381,20 @@ e2e_text() {
     [ -f "$file" ] && tr -d '\r' <"$file"
 }
 
+# e2e_settled WHO PATTERN: WHO has written a line matching PATTERN (grep, on e2e_text), or has
+# ended.
+e2e_settled() {
+    e2e_text "$1" | grep -q "$2" || ! e2e_running "$1"
+}
+
+# e2e_await_line WHO PATTERN: waits until WHO has written a line matching PATTERN or has ended
+# (e2e_settled), within E2E_TIMEOUT; true when it has written such a line. A caller fails the
+# case when not, saying why from what WHO wrote by then.
+e2e_await_line() {
+    kb_poll "$E2E_TIMEOUT" e2e_settled "$1" "$2"
+    e2e_text "$1" | grep -q "$2"
+}
+
 # --- the host -------------------------------------------------------------------------------------
 
 # e2e_host_start [--name NAME] [--exe PROGRAM] [MODULE]: PROGRAM (test_host.exe; a path or a
@@ -400,14 +415,8 @@ e2e_host_start() {
     E2E_SESSION[event:$name]="kbtest-stop-$name-${E2E_SESSION[case]}-$$"
     WINEDEBUG=$E2E_WINEDEBUG e2e_spawn "$name" --stop e2e_host_stop \
         wine "$(e2e_exe "$exe")" "$(e2e_winpath "$module")" "${E2E_SESSION[event:$name]}"
-    kb_poll "$E2E_TIMEOUT" e2e_host_settled "$name"
-    grep -qx installed "$(e2e_out "$name")" ||
+    e2e_await_line "$name" '^installed$' ||
         e2e_fail "the $name did not install the hook of $module: $(tail -n 3 "$(e2e_err "$name")")"
-}
-
-# e2e_host_settled NAME: the host has said that the hook is installed, or has ended.
-e2e_host_settled() {
-    grep -qx installed "$(e2e_out "$1")" || ! e2e_running "$1"
 }
 
 # e2e_host_stop [NAME]: tells the host NAME (host) to stop; waits until it has removed the hook

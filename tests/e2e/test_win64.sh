@@ -73,8 +73,8 @@ win64_kbhost_start() {
     e2e_ok || return 1
     cp "$E2E_BIN64/kbhost64.exe" "$(e2e_dir)/"
     kbhost_start || return 1
-    kb_poll "$E2E_TIMEOUT" kbhost_settled '^kbhost64: '
-    kbhost_said "kbhost64: hook installed for 64-bit programs"
+    e2e_await_line host '^kbhost64: hook installed for 64-bit programs$' ||
+        e2e_fail "kbhost did not say: kbhost64: hook installed for 64-bit programs"
 }
 
 # win64_host_debug_lines N: the hosts wrote the module's debug line N times, each the path of the

@@ -6,7 +6,6 @@
 #                            case's folder as the process "host", copying kbhost.exe there first;
 #                            waits until it says the hook is installed, or has ended
 #   kbhost_installed [PROGRAM]  PROGRAM (kbhost) has said that its hook is installed
-#   kbhost_settled PATTERN   the host wrote a line matching PATTERN (grep), or has ended
 #   kbhost_said LINE         the host printed exactly LINE (standard output, Windows line ends
 #                            dropped); fails the case when not
 #   kbhost_await LINE        waits until the host has printed exactly LINE; false when it has not
@@ -27,17 +26,12 @@ kbhost_start() {
     local program=${1:-kbhost}
     [ "$program" != kbhost ] || cp "$(e2e_exe kbhost.exe)" "$(e2e_dir)/"
     WINEDEBUG=$E2E_WINEDEBUG e2e_spawn host --stop kbhost_stop wine "$(e2e_dir "$program.exe")"
-    kb_poll "$E2E_TIMEOUT" kbhost_settled "^$program: hook installed; "
-    kbhost_installed "$program" ||
+    e2e_await_line host "^$program: hook installed; " ||
         e2e_fail "$program did not install the hook: $(e2e_text host err | grep -v debugstr | tail -n 3)"
 }
 
 kbhost_installed() {
     e2e_text host | grep -q "^${1:-kbhost}: hook installed; "
-}
-
-kbhost_settled() {
-    e2e_text host | grep -q "$1" || ! e2e_running host
 }
 
 kbhost_has_said() {
