@@ -84,11 +84,11 @@ np_begin() {
 
 np_end() {
     e2e_row "notepad-${NP_SESSION[bits]}"
+    local unclean=""
     if e2e_running host && ! kbhost_stop; then
         e2e_report
         echo "  (${NP_SESSION[host]} did not stop cleanly: restarting Wine for the next case)"
-        np_notepad_stop
-        e2e_restart_wine
+        unclean=1
     fi
     np_notepad_stop
     local fd=${NP_SESSION[probe_fd]}
@@ -98,6 +98,7 @@ np_end() {
     fi
     [ -n "${NP_SESSION[probe_pid]}" ] && kb_end_pid "${NP_SESSION[probe_pid]}"
     NP_SESSION[probe_pid]=""
+    [ -z "$unclean" ] || e2e_restart_wine
 }
 
 # --- rows ---------------------------------------------------------------------------------------
