@@ -33,7 +33,7 @@
 #                  e2e_press_only ID KEY [VAR]   e2e_marker ID   e2e_last_mark ID
 #                  e2e_keydown ID KEY   e2e_keyup ID KEY
 #   debug lines    e2e_debug_lines WHO   e2e_own_debug_line   e2e_only_own_module WHO
-#                  e2e_expect_debug_line WHO
+#                  e2e_expect_debug_line WHO [COUNT]
 # WHO names one of the case's processes: a test program by its ID (A), or any other by the NAME
 # it was started under (host, spy, ...). Its output is in WHO's files in the case's folder:
 # app-ID.out and app-ID.err for a test program, NAME.out and NAME.err for the others.
@@ -685,14 +685,19 @@ e2e_only_own_module() {
     done < <(e2e_debug_lines "$1")
 }
 
-# e2e_expect_debug_line WHO: the process wrote exactly one debug line, the full path of the
-# binding file beside the case's module.
+# e2e_expect_debug_line WHO [COUNT]: the process wrote exactly COUNT (1) debug lines, each the
+# full path of the binding file beside the case's module.
 e2e_expect_debug_line() {
     e2e_ok || return 1
-    local want got
-    want=$(e2e_own_debug_line)
+    local count=${2:-1} line want="" got i
+    line=$(e2e_own_debug_line)
+    for ((i = 0; i < count; i++)); do
+        want+=${want:+$'\n'}$line
+    done
     got=$(e2e_debug_lines "$1")
     if [ "$got" != "$want" ]; then
-        e2e_fail "$1: expected exactly one debug line \"$want\", got: [$(echo "$got" | paste -sd'|')]"
+        local lines="one debug line"
+        [ "$count" -eq 1 ] || lines="$count debug lines"
+        e2e_fail "$1: expected exactly $lines \"$line\", got: [$(echo "$got" | paste -sd'|')]"
     fi
 }

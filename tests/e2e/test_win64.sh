@@ -77,17 +77,6 @@ win64_kbhost_start() {
         e2e_fail "kbhost did not say: kbhost64: hook installed for 64-bit programs"
 }
 
-# win64_host_debug_lines N: the hosts wrote the module's debug line N times, each the path of the
-# case's binding file (each module once, in its own host).
-win64_host_debug_lines() {
-    e2e_ok || return 1
-    local want got
-    want=$(e2e_own_debug_line)
-    got=$(e2e_debug_lines host)
-    [ "$(grep -cxF "$want" <<<"$got")" -eq "$1" ] && [ "$(grep -c . <<<"$got")" -eq "$1" ] ||
-        e2e_fail "the hosts' debug lines: expected \"$want\" $1 times, got: [$(paste -sd'|' <<<"$got")]"
-}
-
 # win64_press_unchanged ID KEY: the press set nothing off.
 win64_press_unchanged() {
     local downs
@@ -156,7 +145,8 @@ e2e_bindings <<<"$BINDINGS"
 e2e_app_start A --text hello
 e2e_app_start B --exe "$APP64" --text world
 win64_kbhost_start
-win64_host_debug_lines 2
+# Each module once, in its own host (kbhost and its twin write to the same host.err).
+e2e_expect_debug_line host 2
 e2e_focus B
 win64_press_once B C-f "sel=1,1 text=world"
 win64_press_once B C-f "sel=2,2 text=world"
