@@ -141,8 +141,18 @@ np_show_logs() {
 # np_arrange TEXT CARET: the page's text and caret for the row, the document marked unchanged.
 np_arrange() {
     e2e_ok || return 1
-    NP_SESSION[text]=${1//\\n/$'\r\n'}
+    np_page_text 'NP_SESSION[text]' "$1"
     np_ask "text $1" && np_ask "sel $2 $2" || e2e_fail "could not arrange the page: $(np_answer)"
+}
+
+# np_page_text VAR [TEXT]: puts in the variable named VAR the page's text TEXT as Notepad holds it
+# ("\n" made a line break, CR LF), or the text the row arranged when TEXT is left out.
+np_page_text() {
+    if [ $# -ge 2 ]; then
+        printf -v "$1" '%s' "${2//\\n/$'\r\n'}"
+    else
+        printf -v "$1" '%s' "${NP_SESSION[text]}"
+    fi
 }
 
 # np_keys XDOTOOL-ARGS...: one xdotool command, e.g. keydown Control_L key --delay 80 b b keyup
@@ -156,8 +166,8 @@ np_keys() {
 # arranged text when left out; "\n" for a line break). For a row that goes on holding a key.
 np_wait() {
     e2e_ok || return 1
-    local caret=$1 text=${NP_SESSION[text]}
-    [ $# -ge 2 ] && text=${2//\\n/$'\r\n'}
+    local caret=$1 text
+    np_page_text text "${@:2:1}"
     local want="sel=$caret,$caret text=$(np_escape "$text")"
     kb_poll "$E2E_TIMEOUT" np_state_ends_with " $want" || e2e_fail "expected $want, got: $(np_state)"
 }
@@ -166,8 +176,8 @@ np_wait() {
 # with no dialog or menu of Notepad open and no modifier down.
 np_expect() {
     np_wait "$@" || return 1
-    local text=${NP_SESSION[text]}
-    [ $# -ge 2 ] && text=${2//\\n/$'\r\n'}
+    local text
+    np_page_text text "${@:2:1}"
     np_expect_marker "$1" "$text"
 }
 
