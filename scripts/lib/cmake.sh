@@ -1,6 +1,6 @@
 # The one way the scripts configure and build with CMake: scripts/build, scripts/test-sanitizers,
 # scripts/fuzz and scripts/bench. Source it from the top of the source tree; it defines kb_build
-# and sets nothing else.
+# and kb_project_version (also for scripts/package and the end-to-end tests) and sets nothing else.
 
 # kb_build DIR [CONFIGURE-ARG...] [-- TARGET...]: configures the tree into DIR (Unix Makefiles,
 # with the CONFIGURE-ARGs; only CMake's warnings and errors are shown), then builds the TARGETs
@@ -31,4 +31,16 @@ kb_build() {
         echo "${0##*/}: the build in $dir failed" >&2
         return 1
     }
+}
+
+# kb_project_version DIR: prints the version in project(keybind VERSION ...) of DIR/CMakeLists.txt.
+# Returns 1, with a message, when there is none.
+kb_project_version() {
+    local version
+    version=$(sed -n 's/^project(keybind VERSION \([0-9][0-9.]*\)[ )].*/\1/p' "$1/CMakeLists.txt")
+    [ -n "$version" ] || {
+        echo "${0##*/}: no project(keybind VERSION ...) in CMakeLists.txt" >&2
+        return 1
+    }
+    echo "$version"
 }

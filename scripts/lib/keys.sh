@@ -33,8 +33,6 @@ declare -A KB_CHAR_VK=(
 )
 
 # kb_key KEY FIELD: prints one FIELD of KEY:
-#   mods     the xdotool names of its modifiers joined by + (may be empty)
-#   keysym   the X keysym of its key part
 #   xdotool  the key as xdotool key takes it ("C-f" gives "ctrl+f")
 #   label    the key as a user reads it ("Ctrl+F")
 #   vk       the virtual key of its key part (hex, e.g. 0x46)
@@ -74,8 +72,6 @@ kb_key() {
     fi
     mods=${mods%+}
     case "$2" in
-        mods) echo "$mods" ;;
-        keysym) echo "$keysym" ;;
         xdotool) echo "${mods:+$mods+}$keysym" ;;
         label) echo "$label" ;;
         vk) echo "$vk" ;;

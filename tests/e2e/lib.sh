@@ -24,14 +24,16 @@
 #   its verdict    e2e_ok   e2e_fail MESSAGE   e2e_error   e2e_prefix_error TEXT
 #   its processes  e2e_spawn NAME [--stop FUNCTION] COMMAND...   e2e_run NAME SECONDS COMMAND...
 #                  e2e_pid WHO   e2e_running WHO   e2e_await_end WHO   e2e_status WHO   e2e_kill WHO
-#                  e2e_out WHO   e2e_err WHO   e2e_text WHO [err]
+#                  e2e_out WHO   e2e_err WHO   e2e_text WHO [err]   e2e_settled WHO PATTERN
+#                  e2e_await_line WHO PATTERN
 #   the host       e2e_host_start [--name NAME] [--exe PROGRAM] [MODULE]   e2e_host_stop [NAME]
 #   test programs  e2e_app_start ID [--exe PROGRAM] [OPTION...]   e2e_window_of TITLE
 #                  e2e_no_window TITLE   e2e_focus ID   e2e_focus_root   e2e_press ID KEY EXPECT [VAR]
+#                  e2e_focus_retry DEADLINE WID NOTE TEST...
 #                  e2e_press_only ID KEY [VAR]   e2e_marker ID   e2e_last_mark ID
 #                  e2e_keydown ID KEY   e2e_keyup ID KEY
 #   debug lines    e2e_debug_lines WHO   e2e_own_debug_line   e2e_only_own_module WHO
-#                  e2e_expect_debug_line WHO
+#                  e2e_expect_debug_line WHO [COUNT]
 # WHO names one of the case's processes: a test program by its ID (A), or any other by the NAME
 # it was started under (host, spy, ...). Its output is in WHO's files in the case's folder:
 # app-ID.out and app-ID.err for a test program, NAME.out and NAME.err for the others.
@@ -379,6 +381,20 @@ e2e_text() {
     [ -f "$file" ] && tr -d '\r' <"$file"
 }
 
+# e2e_settled WHO PATTERN: WHO has written a line matching PATTERN (grep, on e2e_text), or has
+# ended.
+e2e_settled() {
+    e2e_text "$1" | grep -q "$2" || ! e2e_running "$1"
+}
+
+# e2e_await_line WHO PATTERN: waits until WHO has written a line matching PATTERN or has ended
+# (e2e_settled), within E2E_TIMEOUT; true when it has written such a line. A caller fails the
+# case when not, saying why from what WHO wrote by then.
+e2e_await_line() {
+    kb_poll "$E2E_TIMEOUT" e2e_settled "$1" "$2"
+    e2e_text "$1" | grep -q "$2"
+}
+
 # --- the host -------------------------------------------------------------------------------------
 
 # e2e_host_start [--name NAME] [--exe PROGRAM] [MODULE]: PROGRAM (test_host.exe; a path or a
@@ -399,14 +415,8 @@ e2e_host_start() {
     E2E_SESSION[event:$name]="kbtest-stop-$name-${E2E_SESSION[case]}-$$"
     WINEDEBUG=$E2E_WINEDEBUG e2e_spawn "$name" --stop e2e_host_stop \
         wine "$(e2e_exe "$exe")" "$(e2e_winpath "$module")" "${E2E_SESSION[event:$name]}"
-    kb_poll "$E2E_TIMEOUT" e2e_host_settled "$name"
-    grep -qx installed "$(e2e_out "$name")" ||
+    e2e_await_line "$name" '^installed$' ||
         e2e_fail "the $name did not install the hook of $module: $(tail -n 3 "$(e2e_err "$name")")"
-}
-
-# e2e_host_settled NAME: the host has said that the hook is installed, or has ended.
-e2e_host_settled() {
-    grep -qx installed "$(e2e_out "$1")" || ! e2e_running "$1"
 }
 
 # e2e_host_stop [NAME]: tells the host NAME (host) to stop; waits until it has removed the hook
@@ -501,14 +511,22 @@ e2e_focus() {
                 { e2e_fail "program $other kept the foreground after losing the X focus"; return 1; }
         fi
     done
+    e2e_focus_retry "$deadline" "${E2E_SESSION[wid:$id]}" \
+        "  note: program $id did not take the foreground at once; focusing it again" e2e_app_ready "$id" ||
+        e2e_fail "program $id did not become the foreground window with its ${E2E_SESSION[focus:$id]} control focused"
+}
+
+# e2e_focus_retry DEADLINE WID NOTE TEST...: gives the X window WID the X focus and polls TEST
+# for 2 s; while it does not hold and the time (kb_now_ms) is before DEADLINE, prints NOTE (unless
+# it is empty), sends the focus to the root window and tries again. False when TEST never held.
+e2e_focus_retry() {
+    local deadline=$1 wid=$2 note=$3
+    shift 3
     while :; do
-        xdotool windowfocus "${E2E_SESSION[wid:$id]}" 2>/dev/null
-        kb_poll 2 e2e_app_ready "$id" && return 0
-        if [ "$(kb_now_ms)" -ge "$deadline" ]; then
-            e2e_fail "program $id did not become the foreground window with its ${E2E_SESSION[focus:$id]} control focused"
-            return 1
-        fi
-        echo "  note: program $id did not take the foreground at once; focusing it again"
+        xdotool windowfocus "$wid" 2>/dev/null
+        kb_poll 2 "$@" && return 0
+        [ "$(kb_now_ms)" -lt "$deadline" ] || return 1
+        [ -z "$note" ] || echo "$note"
         e2e_focus_root
     done
 }
@@ -567,16 +585,13 @@ e2e_press_only() {
 # e2e_downs_after FILE N KEY: the key-downs that the press of KEY set off, from the lines of the
 # program's FILE after its first N lines, up to the next marker line (see e2e_press_only).
 e2e_downs_after() {
-    local code vk own=""
-    code=$(($(kb_key "$3" code)))
+    local vk own
     vk=$(kb_key "$3" vk)
-    # The press's own key-downs come first: one for each of its modifiers, then its key unless a
-    # binding swallowed it; the first key-down beyond those, or the key's release, starts what
-    # the press set off.
-    (( code & 0x100 )) && own+=" 0x10"
-    (( code & 0x200 )) && own+=" 0x11"
-    (( code & 0x400 )) && own+=" 0x12"
-    (( code & 0x800 )) && own+=" 0x5B"
+    # The press's own key-downs come first: one for each of its modifiers, in any order, then its
+    # key unless a binding swallowed it; the first key-down beyond those, or the key's release,
+    # starts what the press set off. (The key itself is among the code's downs too, but its
+    # key-down is taken as the key before it is looked up there.)
+    own=$(kb_code "$(kb_key "$3" code)" downs)
     tail -n +"$(($2 + 1))" "$1" |
         awk -v vk="$vk" -v own="$own" '
             BEGIN { n = split(own, list, " "); for (i = 1; i <= n; i++) pending[list[i]] = 1 }
@@ -670,14 +685,19 @@ e2e_only_own_module() {
     done < <(e2e_debug_lines "$1")
 }
 
-# e2e_expect_debug_line WHO: the process wrote exactly one debug line, the full path of the
-# binding file beside the case's module.
+# e2e_expect_debug_line WHO [COUNT]: the process wrote exactly COUNT (1) debug lines, each the
+# full path of the binding file beside the case's module.
 e2e_expect_debug_line() {
     e2e_ok || return 1
-    local want got
-    want=$(e2e_own_debug_line)
+    local count=${2:-1} line want="" got i
+    line=$(e2e_own_debug_line)
+    for ((i = 0; i < count; i++)); do
+        want+=${want:+$'\n'}$line
+    done
     got=$(e2e_debug_lines "$1")
     if [ "$got" != "$want" ]; then
-        e2e_fail "$1: expected exactly one debug line \"$want\", got: [$(echo "$got" | paste -sd'|')]"
+        local lines="one debug line"
+        [ "$count" -eq 1 ] || lines="$count debug lines"
+        e2e_fail "$1: expected exactly $lines \"$line\", got: [$(echo "$got" | paste -sd'|')]"
     fi
 }

@@ -84,11 +84,11 @@ np_begin() {
 
 np_end() {
     e2e_row "notepad-${NP_SESSION[bits]}"
+    local unclean=""
     if e2e_running host && ! kbhost_stop; then
         e2e_report
         echo "  (${NP_SESSION[host]} did not stop cleanly: restarting Wine for the next case)"
-        np_notepad_stop
-        e2e_restart_wine
+        unclean=1
     fi
     np_notepad_stop
     local fd=${NP_SESSION[probe_fd]}
@@ -98,6 +98,7 @@ np_end() {
     fi
     [ -n "${NP_SESSION[probe_pid]}" ] && kb_end_pid "${NP_SESSION[probe_pid]}"
     NP_SESSION[probe_pid]=""
+    [ -z "$unclean" ] || e2e_restart_wine
 }
 
 # --- rows ---------------------------------------------------------------------------------------
@@ -140,8 +141,18 @@ np_show_logs() {
 # np_arrange TEXT CARET: the page's text and caret for the row, the document marked unchanged.
 np_arrange() {
     e2e_ok || return 1
-    NP_SESSION[text]=${1//\\n/$'\r\n'}
+    np_page_text 'NP_SESSION[text]' "$1"
     np_ask "text $1" && np_ask "sel $2 $2" || e2e_fail "could not arrange the page: $(np_answer)"
+}
+
+# np_page_text VAR [TEXT]: puts in the variable named VAR the page's text TEXT as Notepad holds it
+# ("\n" made a line break, CR LF), or the text the row arranged when TEXT is left out.
+np_page_text() {
+    if [ $# -ge 2 ]; then
+        printf -v "$1" '%s' "${2//\\n/$'\r\n'}"
+    else
+        printf -v "$1" '%s' "${NP_SESSION[text]}"
+    fi
 }
 
 # np_keys XDOTOOL-ARGS...: one xdotool command, e.g. keydown Control_L key --delay 80 b b keyup
@@ -155,8 +166,8 @@ np_keys() {
 # arranged text when left out; "\n" for a line break). For a row that goes on holding a key.
 np_wait() {
     e2e_ok || return 1
-    local caret=$1 text=${NP_SESSION[text]}
-    [ $# -ge 2 ] && text=${2//\\n/$'\r\n'}
+    local caret=$1 text
+    np_page_text text "${@:2:1}"
     local want="sel=$caret,$caret text=$(np_escape "$text")"
     kb_poll "$E2E_TIMEOUT" np_state_ends_with " $want" || e2e_fail "expected $want, got: $(np_state)"
 }
@@ -165,8 +176,8 @@ np_wait() {
 # with no dialog or menu of Notepad open and no modifier down.
 np_expect() {
     np_wait "$@" || return 1
-    local text=${NP_SESSION[text]}
-    [ $# -ge 2 ] && text=${2//\\n/$'\r\n'}
+    local text
+    np_page_text text "${@:2:1}"
     np_expect_marker "$1" "$text"
 }
 
@@ -300,15 +311,8 @@ np_focus() {
     e2e_ok || return 1
     local deadline=$(($(kb_now_ms) + E2E_TIMEOUT * 1000))
     xdotool mousemove --window "${NP_SESSION[wid]}" 200 120
-    while :; do
-        xdotool windowfocus "${NP_SESSION[wid]}" 2>/dev/null
-        kb_poll 2 np_state_ready && return 0
-        if [ "$(kb_now_ms)" -ge "$deadline" ]; then
-            e2e_fail "Notepad did not become the foreground window with its page focused: $(np_state)"
-            return 1
-        fi
-        e2e_focus_root
-    done
+    e2e_focus_retry "$deadline" "${NP_SESSION[wid]}" "" np_state_ready ||
+        e2e_fail "Notepad did not become the foreground window with its page focused: $(np_state)"
 }
 
 np_state_ready() {

@@ -6,6 +6,8 @@
 #
 # The 64-bit programs come from build/win64/bin unless KB_E2E_BIN64 names another folder.
 source "$(dirname "$0")/lib.sh"
+# shellcheck source=../../scripts/lib/cmake.sh
+source "$E2E_ROOT/scripts/lib/cmake.sh"
 source "$(dirname "$0")/tools.sh"
 source "$(dirname "$0")/tray.sh"
 e2e_require kbhostw.exe kbhost.exe test_tray.exe
@@ -14,7 +16,7 @@ e2e_begin
 # A Run value left by an interrupted run would start kbhostw whenever Wine starts.
 tray_run_value_delete
 
-VERSION=$(sed -n 's/^project(keybind VERSION \([0-9.]*\) .*/\1/p' "$E2E_ROOT/CMakeLists.txt")
+VERSION=$(kb_project_version "$E2E_ROOT") || exit 1
 
 CTRL_F_RIGHT='<keybind>
   <mode cls="Edit">
@@ -151,13 +153,7 @@ if e2e_ok; then
 fi
 e2e_focus A
 e2e_press A C-f "sel=1,1"
-if e2e_ok; then
-    e2e_run stop 20 wine "$(e2e_dir kbhost.exe)" --stop
-    status=$?
-    [ "$status" -eq 0 ] || e2e_fail "kbhost --stop exited with $status: $(e2e_text stop err)"
-    [ "$(e2e_text stop)" = "kbhost: the running kbhostw has removed the hook and stopped" ] ||
-        e2e_fail "kbhost --stop said: $(e2e_text stop)"
-fi
+kbhost_stop_running kbhostw
 tray_ended 0
 tray_said "kbhostw: hook removed"
 tray_said "kbhostw: icon removed"

@@ -4,12 +4,14 @@
 # carries the project's version in its version resource and on its command line, the texts have
 # Windows line ends, and kbhostw.exe from the unpacked folder remaps a program.
 source "$(dirname "$0")/lib.sh"
+# shellcheck source=../../scripts/lib/cmake.sh
+source "$E2E_ROOT/scripts/lib/cmake.sh"
 source "$(dirname "$0")/tools.sh"
 source "$(dirname "$0")/tray.sh"
 e2e_require test_tray.exe test_version.exe
 e2e_begin
 
-VERSION=$(sed -n 's/^project(keybind VERSION \([0-9.]*\) .*/\1/p' "$E2E_ROOT/CMakeLists.txt")
+VERSION=$(kb_project_version "$E2E_ROOT") || exit 1
 ZIP=$E2E_ROOT/build/dist/keybind-$VERSION-windows.zip
 BINARIES="kbhost.exe kbhost64.exe kbhostw.exe kbkey.exe keybind.dll keybind64.dll"
 
@@ -61,14 +63,20 @@ for binary in $BINARIES; do
     "$tools-objdump" -t "$(e2e_dir "$binary")" | grep -qx 'no symbols' || e2e_fail "$binary has symbols"
 done
 if e2e_ok; then
-    # shellcheck disable=SC2086
-    (cd "$(e2e_dir)" && WINEDEBUG=-all wine "$(e2e_exe test_version.exe)" $BINARIES) >"$(e2e_dir version.out)" 2>&1 ||
-        e2e_fail "test_version failed: $(tail -n 3 "$(e2e_dir version.out)")"
+    # test_version names each file without its folder.
+    paths=()
+    for binary in $BINARIES; do
+        paths+=("$(e2e_winpath "$binary")")
+    done
+    WINEDEBUG=-all e2e_run version 20 wine "$(e2e_exe test_version.exe)" "${paths[@]}"
+    status=$?
+    [ "$status" -eq 0 ] ||
+        e2e_fail "test_version exited with $status: $(tail -n 3 "$(e2e_err version)")"
     for binary in $BINARIES; do
         for line in "fixed $VERSION.0 $VERSION.0" "ProductName keybind" "FileVersion $VERSION" \
             "ProductVersion $VERSION" "OriginalFilename $binary"; do
-            grep -qxF "$binary $line" "$(e2e_dir version.out)" ||
-                e2e_fail "$binary's version resource lacks \"$line\": $(grep "^$binary " "$(e2e_dir version.out)" | paste -sd'|')"
+            grep -qxF "$binary $line" "$(e2e_out version)" ||
+                e2e_fail "$binary's version resource lacks \"$line\": $(grep "^$binary " "$(e2e_out version)" | paste -sd'|')"
         done
     done
 fi

@@ -73,19 +73,8 @@ win64_kbhost_start() {
     e2e_ok || return 1
     cp "$E2E_BIN64/kbhost64.exe" "$(e2e_dir)/"
     kbhost_start || return 1
-    kb_poll "$E2E_TIMEOUT" kbhost_settled '^kbhost64: '
-    kbhost_said "kbhost64: hook installed for 64-bit programs"
-}
-
-# win64_host_debug_lines N: the hosts wrote the module's debug line N times, each the path of the
-# case's binding file (each module once, in its own host).
-win64_host_debug_lines() {
-    e2e_ok || return 1
-    local want got
-    want=$(e2e_own_debug_line)
-    got=$(e2e_debug_lines host)
-    [ "$(grep -cxF "$want" <<<"$got")" -eq "$1" ] && [ "$(grep -c . <<<"$got")" -eq "$1" ] ||
-        e2e_fail "the hosts' debug lines: expected \"$want\" $1 times, got: [$(paste -sd'|' <<<"$got")]"
+    e2e_await_line host '^kbhost64: hook installed for 64-bit programs$' ||
+        e2e_fail "kbhost did not say: kbhost64: hook installed for 64-bit programs"
 }
 
 # win64_press_unchanged ID KEY: the press set nothing off.
@@ -156,7 +145,8 @@ e2e_bindings <<<"$BINDINGS"
 e2e_app_start A --text hello
 e2e_app_start B --exe "$APP64" --text world
 win64_kbhost_start
-win64_host_debug_lines 2
+# Each module once, in its own host (kbhost and its twin write to the same host.err).
+e2e_expect_debug_line host 2
 e2e_focus B
 win64_press_once B C-f "sel=1,1 text=world"
 win64_press_once B C-f "sel=2,2 text=world"
@@ -203,14 +193,7 @@ kbhost_start kbhost64
 kbhost_said "kbhost64: hook installed; the module reads its bindings from $(e2e_winpath kbkey.xml); stop with Ctrl+C or \"kbhost --stop\""
 e2e_focus B
 win64_press_once B C-f "sel=1,1 text=world"
-if e2e_ok; then
-    e2e_run stop 20 wine "$(e2e_dir kbhost.exe)" --stop
-    status=$?
-    [ "$status" -eq 0 ] || e2e_fail "kbhost --stop exited with $status: $(e2e_text stop err)"
-    e2e_text stop | grep -qxF "kbhost: the running kbhost64 has removed the hook and stopped" ||
-        e2e_fail "kbhost --stop said: $(e2e_text stop)"
-    e2e_await_end host || e2e_fail "kbhost64 did not end after kbhost --stop"
-fi
+kbhost_stop_running kbhost64
 win64_press_unchanged B C-f
 e2e_end
 

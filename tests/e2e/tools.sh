@@ -6,14 +6,17 @@
 #                            case's folder as the process "host", copying kbhost.exe there first;
 #                            waits until it says the hook is installed, or has ended
 #   kbhost_installed [PROGRAM]  PROGRAM (kbhost) has said that its hook is installed
-#   kbhost_settled PATTERN   the host wrote a line matching PATTERN (grep), or has ended
 #   kbhost_said LINE         the host printed exactly LINE (standard output, Windows line ends
 #                            dropped); fails the case when not
 #   kbhost_await LINE        waits until the host has printed exactly LINE; false when it has not
 #                            within E2E_TIMEOUT
-#   kbhost_stop              kbhost --stop from another process (kbhost64 --stop in a folder
-#                            without kbhost.exe); waits until the host has ended. e2e_end calls it
-#                            for a host that still runs.
+#   kbhost_stop              kbhost_stop_running for the host itself (kbhost, or kbhost64 in a
+#                            folder without kbhost.exe). e2e_end calls it for a host that still
+#                            runs.
+#   kbhost_stop_running RUNNING  kbhost --stop from another process (kbhost64 --stop in a folder
+#                            without kbhost.exe); it must exit with 0 and say only that the running
+#                            RUNNING (kbhost, kbhost64, kbhostw) has removed the hook and stopped,
+#                            and the host must end
 #
 # kbhost's standard output goes to host.out and its standard error (with the module's debug line)
 # to host.err in the case's folder, where e2e_expect_debug_line host and e2e_end look for them.
@@ -23,17 +26,12 @@ kbhost_start() {
     local program=${1:-kbhost}
     [ "$program" != kbhost ] || cp "$(e2e_exe kbhost.exe)" "$(e2e_dir)/"
     WINEDEBUG=$E2E_WINEDEBUG e2e_spawn host --stop kbhost_stop wine "$(e2e_dir "$program.exe")"
-    kb_poll "$E2E_TIMEOUT" kbhost_settled "^$program: hook installed; "
-    kbhost_installed "$program" ||
+    e2e_await_line host "^$program: hook installed; " ||
         e2e_fail "$program did not install the hook: $(e2e_text host err | grep -v debugstr | tail -n 3)"
 }
 
 kbhost_installed() {
     e2e_text host | grep -q "^${1:-kbhost}: hook installed; "
-}
-
-kbhost_settled() {
-    e2e_text host | grep -q "$1" || ! e2e_running host
 }
 
 kbhost_has_said() {
@@ -50,8 +48,14 @@ kbhost_await() {
 }
 
 kbhost_stop() {
+    local program=kbhost
+    [ -f "$(e2e_dir kbhost.exe)" ] || program=kbhost64
+    kbhost_stop_running "$program"
+}
+
+kbhost_stop_running() {
     e2e_ok || return 1
-    local program=kbhost status
+    local running=$1 program=kbhost status
     [ -f "$(e2e_dir kbhost.exe)" ] || program=kbhost64
     e2e_run stop 20 wine "$(e2e_dir "$program.exe")" --stop
     status=$?
@@ -59,7 +63,7 @@ kbhost_stop() {
         e2e_fail "$program --stop exited with $status: $(e2e_text stop err)"
         return 1
     fi
-    e2e_await_end host || { e2e_fail "$program did not end after $program --stop"; return 1; }
-    e2e_text stop | grep -qxF "$program: the running $program has removed the hook and stopped" ||
+    e2e_await_end host || { e2e_fail "$running did not end after $program --stop"; return 1; }
+    [ "$(e2e_text stop)" = "$program: the running $running has removed the hook and stopped" ] ||
         e2e_fail "$program --stop said: $(e2e_text stop)"
 }

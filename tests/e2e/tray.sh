@@ -45,8 +45,7 @@ tray_start() {
     [ -n "${1:-}" ] || cp "$(e2e_exe kbhostw.exe)" "$(e2e_dir)/"
     TRAY_SESSION[mark]=0
     WINEDEBUG=$E2E_WINEDEBUG e2e_spawn host --stop tray_stop wine "$folder/kbhostw.exe"
-    kb_poll "$E2E_TIMEOUT" kbhost_settled '^kbhostw: icon added: '
-    e2e_text host | grep -q '^kbhostw: icon added: ' ||
+    e2e_await_line host '^kbhostw: icon added: ' ||
         e2e_fail "kbhostw added no icon: $(e2e_text host err | grep -v debugstr | tail -n 3)"
 }
 
