@@ -3,6 +3,8 @@
 
 #include "tools/check/binding_check.h"
 
+#include <cstdio>
+
 const HostFlavour Flavour32 = {"kbhost", "keybind.dll", "Local\\keybind.kbhost.running", "Local\\keybind.kbhost.stop"};
 const HostFlavour Flavour64 = {"kbhost64", "keybind64.dll", "Local\\keybind.kbhost64.running",
                                "Local\\keybind.kbhost64.stop"};
@@ -121,6 +123,17 @@ bool HostModule::Remove(std::string& error) {
     error = "the keyboard hook could not be removed: Keybind_FreeHook returned 0 " + std::to_string(FreeHookAttempts) +
             " times: " + SystemMessage(lastError);
     return false;
+}
+
+void HostSay(const char* program, const std::string& line) {
+    std::printf("%s: %s\n", program, line.c_str());
+    std::fflush(stdout);
+}
+
+void HostError(const char* program, const std::string& what) {
+    std::fflush(stdout);
+    std::fprintf(stderr, "%s: error: %s\n", program, what.c_str());
+    std::fflush(stderr);
 }
 
 HostCheck CheckHostBindings(const char* path) {

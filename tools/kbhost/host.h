@@ -79,6 +79,12 @@ private:
     char bindingPath_[MAX_PATH] = {};
 };
 
+// "PROGRAM: LINE" on standard output, at once: a console shows it, and a log that is polled sees it.
+void HostSay(const char* program, const std::string& line);
+
+// "PROGRAM: error: WHAT" on standard error, at once, after what standard output holds.
+void HostError(const char* program, const std::string& what);
+
 // What the check of the binding file found, in the words the hosts show it.
 struct HostCheck {
     std::vector<std::string> lines;  // each finding as kbkey check prints it

@@ -49,16 +49,11 @@ const char Help[] =
     "\n"
     "Exit status: 0 stopped cleanly, 1 a failure (printed), 2 a usage error.\n";
 
-// One line on standard output, at once: a console shows it, and a log that is polled sees it.
-void Say(const std::string& line) {
-    std::printf("%s: %s\n", Flavour.program, line.c_str());
-    std::fflush(stdout);
-}
+void Say(const std::string& line) { HostSay(Flavour.program, line); }
 
+// An error on standard error; the exit status that it makes.
 int Error(const std::string& what) {
-    std::fflush(stdout);
-    std::fprintf(stderr, "%s: error: %s\n", Flavour.program, what.c_str());
-    std::fflush(stderr);
+    HostError(Flavour.program, what);
     return 1;
 }
 

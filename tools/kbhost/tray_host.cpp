@@ -160,7 +160,7 @@ bool TrayHost::Remove(std::string& error, std::string& twinError) {
     const TwinReport twinStopped = StopTwin(twin_, Flavour64.stopName);
     if (!twinStopped.ok) {
         twinError = twinStopped.line;
-        std::fprintf(stderr, "kbhostw: error: %s\n", twinError.c_str());
+        HostError(FlavourTray.program, twinError);
     }
     if (!module_.Remove(error)) return false;
     TraySay("hook removed");
@@ -284,7 +284,7 @@ void TrayHost::Shutdown(bool boxes) {
         if (!removed && boxes)
             TrayErrorBox(nullptr, "keybind stopped without removing its keyboard hook.", error);
         else if (!removed)
-            std::fprintf(stderr, "kbhostw: error: %s\n", error.c_str());
+            HostError(FlavourTray.program, error);
     }
     state_ = State::Paused;
     if (icon_ != nullptr && icon_->added() && icon_->Remove()) TraySay("icon removed");

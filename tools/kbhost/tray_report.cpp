@@ -1,14 +1,11 @@
 // kbhostw's lines and message boxes (tray_report.h).
 #include "tools/kbhost/tray_report.h"
 
-#include <cstdio>
+#include "tools/kbhost/host.h"
 
 const char TrayBoxTitle[] = "keybind";
 
-void TraySay(const std::string& line) {
-    std::printf("kbhostw: %s\n", line.c_str());
-    std::fflush(stdout);
-}
+void TraySay(const std::string& line) { HostSay(FlavourTray.program, line); }
 
 namespace {
 
@@ -26,9 +23,7 @@ std::string Sentence(const std::string& error) {
 }  // namespace
 
 void TrayErrorBox(HWND owner, const std::string& context, const std::string& error) {
-    std::fflush(stdout);
-    std::fprintf(stderr, "kbhostw: error: %s\n", error.c_str());
-    std::fflush(stderr);
+    HostError(FlavourTray.program, error);
     const std::string text = context + "\n\n" + Sentence(error);
     MessageBoxA(owner, text.c_str(), TrayBoxTitle, MB_OK | MB_ICONERROR | MB_SETFOREGROUND);
 }
