@@ -30,7 +30,7 @@ std::string Joined(const std::vector<std::string>& lines, const char* separator)
 
 // The line at the top: the counts, or why there are none.
 std::string SummaryOf(const HostCheck& check, const std::string& path) {
-    if (!check.read) return "The module binds no keys: it cannot read " + path + ".";
+    if (!check.read) return TraySentence(UnreadText(path.c_str()));
     if (check.errors + check.warnings == 0) return "No mistakes in " + path + ".";
     return CountText(check.errors, check.warnings) + " in " + path + ":";
 }

@@ -147,6 +147,15 @@ HostCheck CheckHostBindings(const char* path) {
     return result;
 }
 
+void HostReportCheck(const char* program, const char* path, const HostCheck& check, const char* shower) {
+    for (const std::string& line : check.lines) std::printf("%s\n", line.c_str());
+    std::fflush(stdout);
+    if (!check.read)
+        HostSay(program, UnreadText(path));
+    else if (check.errors + check.warnings > 0)
+        HostSay(program, CountText(check.errors, check.warnings) + " in " + path + " (" + shower + " shows them again)");
+}
+
 std::string CountText(int errors, int warnings) {
     return Plural(errors, "error", "errors") + " and " + Plural(warnings, "warning", "warnings");
 }

@@ -97,6 +97,11 @@ struct HostCheck {
 // Checks the binding file at path as kbkey check does.
 HostCheck CheckHostBindings(const char* path);
 
+// Prints what a check of the binding file at path found, as the host starts: each finding, then
+// "PROGRAM: N errors and N warnings in PATH (SHOWER shows them again)" when there are any, or
+// that the module binds no keys. shower names what shows the findings again ("\"kbkey check\"").
+void HostReportCheck(const char* program, const char* path, const HostCheck& check, const char* shower);
+
 // "1 error and 2 warnings".
 std::string CountText(int errors, int warnings);
 

@@ -77,14 +77,7 @@ BOOL WINAPI OnConsoleEvent(DWORD event) {
 // not be installed.
 bool CheckBindings(const char* path) {
     const HostCheck check = CheckHostBindings(path);
-    for (const std::string& line : check.lines) std::printf("%s\n", line.c_str());
-    std::fflush(stdout);
-    if (!check.read) {
-        Say(UnreadText(path));
-        return true;
-    }
-    if (check.errors + check.warnings > 0)
-        Say(CountText(check.errors, check.warnings) + " in " + path + " (\"kbkey check\" shows them again)");
+    HostReportCheck(Flavour.program, path, check, "\"kbkey check\"");
     if (check.feedback) {
         Error(RefusalText(path, "start kbhost again"));
         return false;

@@ -7,8 +7,6 @@
 
 #include <shellapi.h>
 
-#include <cstdio>
-
 namespace {
 
 // The icon's pictures in kbhostw's resources: 1 remapping (also the program's icon), 2 paused.
@@ -128,11 +126,7 @@ void TrayHost::Pump() {
 bool TrayHost::Install(std::string& error) {
     const char* path = module_.bindingPath();
     const HostCheck check = CheckHostBindings(path);
-    for (const std::string& line : check.lines) std::printf("%s\n", line.c_str());
-    std::fflush(stdout);
-    if (!check.read) TraySay(UnreadText(path));
-    if (check.read && check.errors + check.warnings > 0)
-        TraySay(CountText(check.errors, check.warnings) + " in " + path + " (\"Check bindings...\" shows them again)");
+    HostReportCheck(FlavourTray.program, path, check, "\"Check bindings...\"");
     if (check.feedback) {
         state_ = State::Refused;
         TraySay(RefusalText(path, "choose \"Restart bindings\""));
