@@ -131,7 +131,7 @@ bool TrayHost::Install(std::string& error) {
         state_ = State::Refused;
         TraySay(RefusalText(path, "choose \"Restart bindings\""));
         ShowState();
-        ShowCheckWindow();
+        ShowCheckWindow(check);
         return true;
     }
     if (!module_.Install(error)) return false;
@@ -146,7 +146,7 @@ bool TrayHost::Install(std::string& error) {
     state_ = State::Remapping;
     ShowState();
     SetBalloon(check);
-    checkWindow_->Refresh();
+    checkWindow_->Refresh(check);
     return true;
 }
 
@@ -172,7 +172,7 @@ void TrayHost::Command(int id) {
         break;
     }
     case TrayCheck:
-        ShowCheckWindow();
+        ShowCheckWindow(CheckHostBindings(module_.bindingPath()));
         break;
     case TrayPause:
         Pause();
@@ -260,9 +260,9 @@ void TrayHost::ShowMenu() {
     DestroyMenu(menu);
 }
 
-void TrayHost::ShowCheckWindow() {
+void TrayHost::ShowCheckWindow(const HostCheck& check) {
     std::string error;
-    if (!checkWindow_->Show(error)) TrayErrorBox(nullptr, "keybind could not check the bindings.", error);
+    if (!checkWindow_->Show(check, error)) TrayErrorBox(nullptr, "keybind could not check the bindings.", error);
 }
 
 void TrayHost::Shutdown(bool boxes) {
@@ -427,7 +427,7 @@ LRESULT TrayHost::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
             ShowMenu();
             break;
         case NIN_BALLOONUSERCLICK:
-            ShowCheckWindow();
+            ShowCheckWindow(CheckHostBindings(module_.bindingPath()));
             break;
         }
         return 0;

@@ -55,7 +55,8 @@ private:
     void Restart();
     void ToggleStartWithWindows();
     void ShowMenu();
-    void ShowCheckWindow();
+    // Opens the check window on check; the menu and the balloon give it a fresh one.
+    void ShowCheckWindow(const HostCheck& check);
     // Removes the hooks and the icon and ends the loop; boxes: show failures in message boxes.
     void Shutdown(bool boxes);
 
