@@ -125,7 +125,7 @@ int Run(const TwinArgs* twin) {
     if (twin == nullptr && !CheckBindings(bindingPath)) return 1;
 
     if (!module.Install(error)) return Error(error);
-    TwinProcess twinProcess;
+    UniqueHandle twinProcess;
     if (twin != nullptr) {
         Say("hook installed for 64-bit programs");
         SetEvent(twin->ready);

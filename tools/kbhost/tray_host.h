@@ -71,7 +71,7 @@ private:
     HINSTANCE instance_;
     HostSession session_;
     HostModule module_;
-    TwinProcess twin_;
+    UniqueHandle twin_;
     HWND window_ = nullptr;
     UINT taskbarCreated_ = 0;
     std::unique_ptr<NotifyIcon> icon_;
