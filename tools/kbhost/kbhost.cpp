@@ -139,7 +139,7 @@ int Run(const TwinArgs* twin) {
     }
 
     PumpUntilStopped(session.stop(), twin != nullptr ? twin->parent : nullptr);
-    const TwinReport twinStopped = StopTwin(twinProcess, Flavour64.stopName);
+    const TwinReport twinStopped = StopTwin(twinProcess);
     if (!twinStopped.ok) Error(twinStopped.line);
     bool removed = module.Remove(error);
     if (removed)

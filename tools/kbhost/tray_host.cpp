@@ -151,7 +151,7 @@ bool TrayHost::Install(std::string& error) {
 }
 
 bool TrayHost::Remove(std::string& error, std::string& twinError) {
-    const TwinReport twinStopped = StopTwin(twin_, Flavour64.stopName);
+    const TwinReport twinStopped = StopTwin(twin_);
     if (!twinStopped.ok) {
         twinError = twinStopped.line;
         HostError(FlavourTray.program, twinError);

@@ -2,6 +2,8 @@
 // side of its command line.
 #include "tools/kbhost/twin.h"
 
+#include "tools/kbhost/host.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -121,9 +123,9 @@ TwinReport StartTwin(UniqueHandle& twin, const char* host, DWORD creationFlags) 
                        std::to_string(TwinStartWaitMs / 1000) + " seconds; ended it"};
 }
 
-TwinReport StopTwin(UniqueHandle& twin, const char* stopName) {
+TwinReport StopTwin(UniqueHandle& twin) {
     if (twin.get() == nullptr) return {true, ""};
-    HANDLE stop = OpenEventA(EVENT_MODIFY_STATE, FALSE, stopName);
+    HANDLE stop = OpenEventA(EVENT_MODIFY_STATE, FALSE, Flavour64.stopName);
     if (stop != nullptr) {
         SetEvent(stop);
         CloseHandle(stop);

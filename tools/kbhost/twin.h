@@ -41,6 +41,6 @@ struct TwinReport {
 // beside ("kbhost.exe"). twin then holds the twin's process.
 TwinReport StartTwin(UniqueHandle& twin, const char* host, DWORD creationFlags);
 
-// Sets the twin's stop event (stopName) and waits until it has ended; ends it when it does not
+// Sets the twin's stop event (kbhost64's) and waits until it has ended; ends it when it does not
 // stop in time. Nothing to do when no twin runs.
-TwinReport StopTwin(UniqueHandle& twin, const char* stopName);
+TwinReport StopTwin(UniqueHandle& twin);
