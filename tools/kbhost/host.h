@@ -18,6 +18,7 @@ struct HostFlavour {
     const char* module;       // the module it loads from its own folder
     const char* runningName;  // mutex, owned while an instance runs
     const char* stopName;     // event, set to stop it
+    bool marksTray;           // creates the event that tells the others kbhostw holds the mutex
 };
 
 // kbhost.exe, which holds keybind.dll; kbhost64.exe, the same source built for 64-bit programs,
