@@ -61,7 +61,6 @@ class HostModule {
 public:
     // Loads flavour.module beside this program. False, with error saying why, when it cannot.
     bool Load(const HostFlavour& flavour, std::string& error);
-    const char* path() const { return modulePath_; }
     // kbkey.xml in the module's folder: the binding file that the module reads.
     const char* bindingPath() const { return bindingPath_; }
 
