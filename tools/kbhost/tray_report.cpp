@@ -3,7 +3,12 @@
 
 #include "tools/kbhost/host.h"
 
+namespace {
+
+// The title of kbhostw's message boxes.
 const char TrayBoxTitle[] = "keybind";
+
+}  // namespace
 
 void TraySay(const std::string& line) { HostSay(FlavourTray.program, line); }
 

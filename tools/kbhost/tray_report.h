@@ -8,9 +8,6 @@
 
 #include <string>
 
-// The title of kbhostw's message boxes.
-extern const char TrayBoxTitle[];
-
 // "kbhostw: LINE" on standard output, at once.
 void TraySay(const std::string& line);
 
