@@ -47,11 +47,7 @@ std::string OneLine(std::string text) {
 
 int TrayHost::Run() {
     std::string error;
-    if (!session_.Open(FlavourTray, error)) {
-        TrayErrorBox(nullptr, "keybind did not start.", error);
-        return 1;
-    }
-    if (!module_.Load(FlavourTray, error) || !CreateTrayWindow(error)) {
+    if (!session_.Open(FlavourTray, error) || !module_.Load(FlavourTray, error) || !CreateTrayWindow(error)) {
         TrayErrorBox(nullptr, "keybind did not start.", error);
         return 1;
     }
