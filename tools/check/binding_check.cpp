@@ -43,7 +43,6 @@ BindingCheck CheckBindingDocument(const char* begin, const char* end) {
 }
 
 BindingCheck CheckBindingFile(const char* path) {
-    FillKeyNameTable();
     BindingCheck check;
     const auto checkBytes = [&check](const char* begin, const char* end) { check = CheckBindingDocument(begin, end); };
     switch (MapXmlFile(path, checkBytes)) {

@@ -3,6 +3,7 @@
 #include "tools/check/decoded_text.h"
 
 #include "tools/check/quote.h"
+#include "xml/entity_decoder.h"
 
 namespace {
 
@@ -25,10 +26,11 @@ size_t LooksLikeReference(const char* raw, size_t i, size_t n) {
     return j > nameStart && j < n && raw[j] == ';' ? j + 1 - i : 0;
 }
 
-const XmlReference* ReferenceFor(char decoded) {
-    for (const XmlReference& r : XmlReferences)
-        if (r.decoded == decoded) return &r;
-    return nullptr;
+// The reference that the decoder chose for the span of a decoded reference at raw[offset]: by the
+// bytes after the ampersand, as it does (a span of two bytes ends the input, the decoder then
+// takes a NUL for the second byte).
+const XmlReference* ChosenReference(const char* raw, const XmlSourceSpan& span) {
+    return entity_decoder::ChooseReference(raw[span.offset + 1], span.length > 2 ? raw[span.offset + 2] : '\0');
 }
 
 }  // namespace
@@ -52,7 +54,7 @@ DecodedText CheckDecoded(const char* begin, size_t offset, const std::string& te
                                                            KnownReferences() + " and keeps this as written");
             continue;
         }
-        const XmlReference* reference = ReferenceFor(text[k]);
+        const XmlReference* reference = ChosenReference(raw, span);
         if (reference != nullptr && written != reference->written)
             findings.Warning(offset + span.offset, "the module reads " + Quote(written) + " as " +
                                                        Quote(std::string(1, text[k])) + ": it decodes only " +

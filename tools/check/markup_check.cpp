@@ -4,7 +4,6 @@
 
 #include "tools/check/quote.h"
 #include "xml/markup_scanner.h"
-#include "xml/xml_file.h"
 
 #include <cstring>
 #include <set>

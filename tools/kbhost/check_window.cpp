@@ -1,7 +1,6 @@
 // kbhostw's check window (check_window.h).
 #include "tools/kbhost/check_window.h"
 
-#include "tools/kbhost/host.h"
 #include "tools/kbhost/shell.h"
 #include "tools/kbhost/tray_commands.h"
 #include "tools/kbhost/tray_report.h"
@@ -30,7 +29,7 @@ std::string Joined(const std::vector<std::string>& lines, const char* separator)
 
 // The line at the top: the counts, or why there are none.
 std::string SummaryOf(const HostCheck& check, const std::string& path) {
-    if (!check.read) return "The module binds no keys: it cannot read " + path + ".";
+    if (!check.read) return TraySentence(UnreadText(path.c_str()));
     if (check.errors + check.warnings == 0) return "No mistakes in " + path + ".";
     return CountText(check.errors, check.warnings) + " in " + path + ":";
 }
@@ -46,9 +45,9 @@ CheckWindow::~CheckWindow() {
     if (listBrush_ != nullptr) DeleteObject(listBrush_);
 }
 
-bool CheckWindow::Show(std::string& error) {
+bool CheckWindow::Show(const HostCheck& check, std::string& error) {
     if (window_ == nullptr && !Create(error)) return false;
-    Refresh();
+    Refresh(check);
     ShowWindow(window_, IsIconic(window_) ? SW_RESTORE : SW_SHOW);
     SetForegroundWindow(window_);
     return true;
@@ -107,9 +106,8 @@ bool CheckWindow::Create(std::string& error) {
     return true;
 }
 
-void CheckWindow::Refresh() {
+void CheckWindow::Refresh(const HostCheck& check) {
     if (window_ == nullptr) return;
-    const HostCheck check = CheckHostBindings(bindingPath_.c_str());
     SetWindowTextA(summary_, SummaryOf(check, bindingPath_).c_str());
     SetWindowTextA(notesText_, Joined(notes_(), "\r\n\r\n").c_str());
     SetWindowTextA(list_, Joined(check.lines, "\r\n").c_str());
@@ -170,7 +168,7 @@ LRESULT CheckWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
             return 0;
         }
         case CheckAgain:
-            Refresh();
+            Refresh(CheckHostBindings(bindingPath_.c_str()));
             return 0;
         case IDOK:
         case IDCANCEL:

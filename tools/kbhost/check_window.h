@@ -6,6 +6,7 @@
 #pragma once
 
 #include "platform/win32.h"
+#include "tools/kbhost/host.h"
 
 #include <functional>
 #include <string>
@@ -19,11 +20,11 @@ public:
     CheckWindow(const CheckWindow&) = delete;
     CheckWindow& operator=(const CheckWindow&) = delete;
 
-    // Opens the window with a fresh check, or brings the open one to the front and checks again.
-    // False, with error, when the window cannot be made.
-    bool Show(std::string& error);
-    // Checks again when the window is open.
-    void Refresh();
+    // Opens the window showing check, or brings the open one to the front showing it. False, with
+    // error, when the window cannot be made.
+    bool Show(const HostCheck& check, std::string& error);
+    // Shows check when the window is open.
+    void Refresh(const HostCheck& check);
     // Destroys the window when it is open.
     void Close();
     // Keyboard navigation for the window's controls (Tab, Escape): true when msg was the window's

@@ -3,10 +3,13 @@
 
 #include "tools/check/binding_check.h"
 
-const HostFlavour Flavour32 = {"kbhost", "keybind.dll", "Local\\keybind.kbhost.running", "Local\\keybind.kbhost.stop"};
+#include <cstdio>
+
+const HostFlavour Flavour32 = {"kbhost", "keybind.dll", "Local\\keybind.kbhost.running", "Local\\keybind.kbhost.stop",
+                               false};
 const HostFlavour Flavour64 = {"kbhost64", "keybind64.dll", "Local\\keybind.kbhost64.running",
-                               "Local\\keybind.kbhost64.stop"};
-const HostFlavour FlavourTray = {"kbhostw", "keybind.dll", Flavour32.runningName, Flavour32.stopName};
+                               "Local\\keybind.kbhost64.stop", false};
+const HostFlavour FlavourTray = {"kbhostw", "keybind.dll", Flavour32.runningName, Flavour32.stopName, true};
 
 namespace {
 
@@ -27,6 +30,25 @@ std::string AlreadyRunningText() {
     return "kbhost is already running in this session; stop it with \"kbhost --stop\"";
 }
 
+// "cannot create the mutex NAME: MESSAGE" (what: "mutex", "event").
+std::string CannotCreate(const char* what, const char* name, DWORD error) {
+    return std::string("cannot create the ") + what + " " + name + ": " + SystemMessage(error);
+}
+
+// Creates the named event, not set, that resets by hand. False, with error, when it cannot.
+bool CreateNamedEvent(UniqueHandle& event, const char* name, std::string& error) {
+    event.Reset(CreateEventA(nullptr, TRUE, FALSE, name));
+    if (event.get() != nullptr) return true;
+    error = CannotCreate("event", name, GetLastError());
+    return false;
+}
+
+// An export of module as a pointer to a function of its type; null when module lacks it.
+template <class Function>
+Function ExportOf(HMODULE module, const char* name) {
+    return reinterpret_cast<Function>(reinterpret_cast<void*>(GetProcAddress(module, name)));
+}
+
 }  // namespace
 
 bool TrayHostRunning() {
@@ -42,7 +64,7 @@ bool HostSession::Open(const HostFlavour& flavour, std::string& error) {
         return false;
     }
     if (running_.get() == nullptr) {
-        error = std::string("cannot create the mutex ") + flavour.runningName + ": " + SystemMessage(created);
+        error = CannotCreate("mutex", flavour.runningName, created);
         return false;
     }
     if (created == ERROR_ALREADY_EXISTS) {
@@ -50,19 +72,8 @@ bool HostSession::Open(const HostFlavour& flavour, std::string& error) {
         error = AlreadyRunningText();
         return false;
     }
-    stop_.Reset(CreateEventA(nullptr, TRUE, FALSE, flavour.stopName));
-    if (stop_.get() == nullptr) {
-        error = std::string("cannot create the event ") + flavour.stopName + ": " + SystemMessage(GetLastError());
-        return false;
-    }
-    if (&flavour == &FlavourTray) {
-        trayMark_.Reset(CreateEventA(nullptr, TRUE, FALSE, TrayMarkName));
-        if (trayMark_.get() == nullptr) {
-            error = std::string("cannot create the event ") + TrayMarkName + ": " + SystemMessage(GetLastError());
-            return false;
-        }
-    }
-    return true;
+    if (!CreateNamedEvent(stop_, flavour.stopName, error)) return false;
+    return !flavour.marksTray || CreateNamedEvent(trayMark_, TrayMarkName, error);
 }
 
 void HostSession::Release() {
@@ -85,10 +96,8 @@ bool HostModule::Load(const HostFlavour& flavour, std::string& error) {
             error = std::string("cannot load ") + modulePath_ + ": " + SystemMessage(loadError);
         return false;
     }
-    setHook_ =
-        reinterpret_cast<ControlExport>(reinterpret_cast<void*>(GetProcAddress(module_.get(), "Keybind_SetHook")));
-    freeHook_ =
-        reinterpret_cast<ControlExport>(reinterpret_cast<void*>(GetProcAddress(module_.get(), "Keybind_FreeHook")));
+    setHook_ = ExportOf<ControlExport>(module_.get(), "Keybind_SetHook");
+    freeHook_ = ExportOf<ControlExport>(module_.get(), "Keybind_FreeHook");
     if (setHook_ == nullptr || freeHook_ == nullptr) {
         error = std::string(modulePath_) + " is not keybind's module: it lacks Keybind_SetHook or Keybind_FreeHook";
         return false;
@@ -123,6 +132,17 @@ bool HostModule::Remove(std::string& error) {
     return false;
 }
 
+void HostSay(const char* program, const std::string& line) {
+    std::printf("%s: %s\n", program, line.c_str());
+    std::fflush(stdout);
+}
+
+void HostError(const char* program, const std::string& what) {
+    std::fflush(stdout);
+    std::fprintf(stderr, "%s: error: %s\n", program, what.c_str());
+    std::fflush(stderr);
+}
+
 HostCheck CheckHostBindings(const char* path) {
     const BindingCheck check = CheckBindingFile(path);
     HostCheck result;
@@ -132,6 +152,15 @@ HostCheck CheckHostBindings(const char* path) {
     result.errors = CountDiagnostics(check, CheckSeverity::Error);
     result.warnings = CountDiagnostics(check, CheckSeverity::Warning);
     return result;
+}
+
+void HostReportCheck(const char* program, const char* path, const HostCheck& check, const char* shower) {
+    for (const std::string& line : check.lines) std::printf("%s\n", line.c_str());
+    std::fflush(stdout);
+    if (!check.read)
+        HostSay(program, UnreadText(path));
+    else if (check.errors + check.warnings > 0)
+        HostSay(program, CountText(check.errors, check.warnings) + " in " + path + " (" + shower + " shows them again)");
 }
 
 std::string CountText(int errors, int warnings) {

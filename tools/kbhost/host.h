@@ -18,6 +18,7 @@ struct HostFlavour {
     const char* module;       // the module it loads from its own folder
     const char* runningName;  // mutex, owned while an instance runs
     const char* stopName;     // event, set to stop it
+    bool marksTray;           // creates the event that tells the others kbhostw holds the mutex
 };
 
 // kbhost.exe, which holds keybind.dll; kbhost64.exe, the same source built for 64-bit programs,
@@ -60,7 +61,6 @@ class HostModule {
 public:
     // Loads flavour.module beside this program. False, with error saying why, when it cannot.
     bool Load(const HostFlavour& flavour, std::string& error);
-    const char* path() const { return modulePath_; }
     // kbkey.xml in the module's folder: the binding file that the module reads.
     const char* bindingPath() const { return bindingPath_; }
 
@@ -79,6 +79,12 @@ private:
     char bindingPath_[MAX_PATH] = {};
 };
 
+// "PROGRAM: LINE" on standard output, at once: a console shows it, and a log that is polled sees it.
+void HostSay(const char* program, const std::string& line);
+
+// "PROGRAM: error: WHAT" on standard error, at once, after what standard output holds.
+void HostError(const char* program, const std::string& what);
+
 // What the check of the binding file found, in the words the hosts show it.
 struct HostCheck {
     std::vector<std::string> lines;  // each finding as kbkey check prints it
@@ -90,6 +96,11 @@ struct HostCheck {
 
 // Checks the binding file at path as kbkey check does.
 HostCheck CheckHostBindings(const char* path);
+
+// Prints what a check of the binding file at path found, as the host starts: each finding, then
+// "PROGRAM: N errors and N warnings in PATH (SHOWER shows them again)" when there are any, or
+// that the module binds no keys. shower names what shows the findings again ("\"kbkey check\"").
+void HostReportCheck(const char* program, const char* path, const HostCheck& check, const char* shower);
 
 // "1 error and 2 warnings".
 std::string CountText(int errors, int warnings);

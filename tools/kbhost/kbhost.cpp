@@ -49,16 +49,11 @@ const char Help[] =
     "\n"
     "Exit status: 0 stopped cleanly, 1 a failure (printed), 2 a usage error.\n";
 
-// One line on standard output, at once: a console shows it, and a log that is polled sees it.
-void Say(const std::string& line) {
-    std::printf("%s: %s\n", Flavour.program, line.c_str());
-    std::fflush(stdout);
-}
+void Say(const std::string& line) { HostSay(Flavour.program, line); }
 
+// An error on standard error; the exit status that it makes.
 int Error(const std::string& what) {
-    std::fflush(stdout);
-    std::fprintf(stderr, "%s: error: %s\n", Flavour.program, what.c_str());
-    std::fflush(stderr);
+    HostError(Flavour.program, what);
     return 1;
 }
 
@@ -82,14 +77,7 @@ BOOL WINAPI OnConsoleEvent(DWORD event) {
 // not be installed.
 bool CheckBindings(const char* path) {
     const HostCheck check = CheckHostBindings(path);
-    for (const std::string& line : check.lines) std::printf("%s\n", line.c_str());
-    std::fflush(stdout);
-    if (!check.read) {
-        Say(UnreadText(path));
-        return true;
-    }
-    if (check.errors + check.warnings > 0)
-        Say(CountText(check.errors, check.warnings) + " in " + path + " (\"kbkey check\" shows them again)");
+    HostReportCheck(Flavour.program, path, check, "\"kbkey check\"");
     if (check.feedback) {
         Error(RefusalText(path, "start kbhost again"));
         return false;
@@ -137,7 +125,7 @@ int Run(const TwinArgs* twin) {
     if (twin == nullptr && !CheckBindings(bindingPath)) return 1;
 
     if (!module.Install(error)) return Error(error);
-    TwinProcess twinProcess;
+    UniqueHandle twinProcess;
     if (twin != nullptr) {
         Say("hook installed for 64-bit programs");
         SetEvent(twin->ready);
@@ -151,7 +139,7 @@ int Run(const TwinArgs* twin) {
     }
 
     PumpUntilStopped(session.stop(), twin != nullptr ? twin->parent : nullptr);
-    const TwinReport twinStopped = StopTwin(twinProcess, Flavour64.stopName);
+    const TwinReport twinStopped = StopTwin(twinProcess);
     if (!twinStopped.ok) Error(twinStopped.line);
     bool removed = module.Remove(error);
     if (removed)

@@ -25,15 +25,21 @@ picture=(
     "................"
 )
 
+# The usage line, on standard error, and the status of a usage error.
+usage() {
+    echo "make_icon.sh: usage: make_icon.sh remapping|paused OUT.ico" >&2
+    exit 2
+}
+
 # Each character's colour as blue green red alpha: # the edge, o the face, K the letter, s the
 # shade at the bottom of the face, . transparent.
 declare -A colour=([.]="00 00 00 00")
 case "${1:-}" in
     remapping) colour+=([#]="9a 4e 1f ff" [o]="fa f6 f2 ff" [K]="c8 62 1a ff" [s]="d8 c8 b8 ff") ;;
     paused) colour+=([#]="70 70 70 ff" [o]="e8 e8 e8 ff" [K]="98 98 98 ff" [s]="c4 c4 c4 ff") ;;
-    *) echo "make_icon.sh: usage: make_icon.sh remapping|paused OUT.ico" >&2; exit 2 ;;
+    *) usage ;;
 esac
-[ $# -eq 2 ] || { echo "make_icon.sh: usage: make_icon.sh remapping|paused OUT.ico" >&2; exit 2; }
+[ $# -eq 2 ] || usage
 out=$2
 
 bytes=""  # the file, as printf escapes; only icon_put and icon_byte add to it

@@ -18,14 +18,27 @@ NOTIFYICONDATAA IconData(HWND owner, UINT id) {
     return data;
 }
 
+// Where the character after the one at p begins (double-byte characters on the system's code page).
+const char* NextChar(const char* p) { return *p == '\0' ? p : CharNextA(p); }
+
+// text cut to at most limit - 1 bytes, at a character's boundary, so that it fits in a buffer of
+// limit bytes with its NUL; "..." ends a text that was cut.
+std::string FitText(const std::string& text, size_t limit) {
+    if (text.size() < limit) return text;
+    const size_t room = limit - 1 - 3;
+    const char* begin = text.c_str();
+    const char* end = begin;
+    for (const char* next = NextChar(end); next != end && static_cast<size_t>(next - begin) <= room;
+         next = NextChar(end))
+        end = next;
+    return std::string(begin, end) + "...";
+}
+
 template <size_t N>
 void CopyFitted(char (&field)[N], const std::string& text) {
     const std::string fitted = FitText(text, N);
     std::memcpy(field, fitted.c_str(), fitted.size() + 1);
 }
-
-// Where the character after the one at p begins (double-byte characters on the system's code page).
-const char* NextChar(const char* p) { return *p == '\0' ? p : CharNextA(p); }
 
 }  // namespace
 
@@ -64,17 +77,6 @@ bool NotifyIcon::Remove() {
     const bool removed = Shell_NotifyIconA(NIM_DELETE, &data) != FALSE;
     added_ = false;
     return removed;
-}
-
-std::string FitText(const std::string& text, size_t limit) {
-    if (text.size() < limit) return text;
-    const size_t room = limit - 1 - 3;
-    const char* begin = text.c_str();
-    const char* end = begin;
-    for (const char* next = NextChar(end); next != end && static_cast<size_t>(next - begin) <= room;
-         next = NextChar(end))
-        end = next;
-    return std::string(begin, end) + "...";
 }
 
 std::string FitPathEnd(const std::string& path, size_t room) {

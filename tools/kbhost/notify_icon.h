@@ -28,10 +28,6 @@ private:
     bool added_ = false;
 };
 
-// text cut to at most limit - 1 bytes, at a character's boundary, so that it fits in a buffer of
-// limit bytes with its NUL; "..." ends a text that was cut.
-std::string FitText(const std::string& text, size_t limit);
-
 // path cut at its start to at most room bytes, at a character's boundary; "..." begins a path
 // that was cut, so that the end of the path, which names the file, stays.
 std::string FitPathEnd(const std::string& path, size_t room);

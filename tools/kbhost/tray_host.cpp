@@ -7,8 +7,6 @@
 
 #include <shellapi.h>
 
-#include <cstdio>
-
 namespace {
 
 // The icon's pictures in kbhostw's resources: 1 remapping (also the program's icon), 2 paused.
@@ -49,11 +47,7 @@ std::string OneLine(std::string text) {
 
 int TrayHost::Run() {
     std::string error;
-    if (!session_.Open(FlavourTray, error)) {
-        TrayErrorBox(nullptr, "keybind did not start.", error);
-        return 1;
-    }
-    if (!module_.Load(FlavourTray, error) || !CreateTrayWindow(error)) {
+    if (!session_.Open(FlavourTray, error) || !module_.Load(FlavourTray, error) || !CreateTrayWindow(error)) {
         TrayErrorBox(nullptr, "keybind did not start.", error);
         return 1;
     }
@@ -128,16 +122,12 @@ void TrayHost::Pump() {
 bool TrayHost::Install(std::string& error) {
     const char* path = module_.bindingPath();
     const HostCheck check = CheckHostBindings(path);
-    for (const std::string& line : check.lines) std::printf("%s\n", line.c_str());
-    std::fflush(stdout);
-    if (!check.read) TraySay(UnreadText(path));
-    if (check.read && check.errors + check.warnings > 0)
-        TraySay(CountText(check.errors, check.warnings) + " in " + path + " (\"Check bindings...\" shows them again)");
+    HostReportCheck(FlavourTray.program, path, check, "\"Check bindings...\"");
     if (check.feedback) {
         state_ = State::Refused;
         TraySay(RefusalText(path, "choose \"Restart bindings\""));
         ShowState();
-        ShowCheckWindow();
+        ShowCheckWindow(check);
         return true;
     }
     if (!module_.Install(error)) return false;
@@ -152,15 +142,15 @@ bool TrayHost::Install(std::string& error) {
     state_ = State::Remapping;
     ShowState();
     SetBalloon(check);
-    checkWindow_->Refresh();
+    checkWindow_->Refresh(check);
     return true;
 }
 
 bool TrayHost::Remove(std::string& error, std::string& twinError) {
-    const TwinReport twinStopped = StopTwin(twin_, Flavour64.stopName);
+    const TwinReport twinStopped = StopTwin(twin_);
     if (!twinStopped.ok) {
         twinError = twinStopped.line;
-        std::fprintf(stderr, "kbhostw: error: %s\n", twinError.c_str());
+        HostError(FlavourTray.program, twinError);
     }
     if (!module_.Remove(error)) return false;
     TraySay("hook removed");
@@ -178,7 +168,7 @@ void TrayHost::Command(int id) {
         break;
     }
     case TrayCheck:
-        ShowCheckWindow();
+        ShowCheckWindow(CheckHostBindings(module_.bindingPath()));
         break;
     case TrayPause:
         Pause();
@@ -266,9 +256,9 @@ void TrayHost::ShowMenu() {
     DestroyMenu(menu);
 }
 
-void TrayHost::ShowCheckWindow() {
+void TrayHost::ShowCheckWindow(const HostCheck& check) {
     std::string error;
-    if (!checkWindow_->Show(error)) TrayErrorBox(nullptr, "keybind could not check the bindings.", error);
+    if (!checkWindow_->Show(check, error)) TrayErrorBox(nullptr, "keybind could not check the bindings.", error);
 }
 
 void TrayHost::Shutdown(bool boxes) {
@@ -284,7 +274,7 @@ void TrayHost::Shutdown(bool boxes) {
         if (!removed && boxes)
             TrayErrorBox(nullptr, "keybind stopped without removing its keyboard hook.", error);
         else if (!removed)
-            std::fprintf(stderr, "kbhostw: error: %s\n", error.c_str());
+            HostError(FlavourTray.program, error);
     }
     state_ = State::Paused;
     if (icon_ != nullptr && icon_->added() && icon_->Remove()) TraySay("icon removed");
@@ -433,7 +423,7 @@ LRESULT TrayHost::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
             ShowMenu();
             break;
         case NIN_BALLOONUSERCLICK:
-            ShowCheckWindow();
+            ShowCheckWindow(CheckHostBindings(module_.bindingPath()));
             break;
         }
         return 0;

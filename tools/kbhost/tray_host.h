@@ -55,7 +55,8 @@ private:
     void Restart();
     void ToggleStartWithWindows();
     void ShowMenu();
-    void ShowCheckWindow();
+    // Opens the check window on check; the menu and the balloon give it a fresh one.
+    void ShowCheckWindow(const HostCheck& check);
     // Removes the hooks and the icon and ends the loop; boxes: show failures in message boxes.
     void Shutdown(bool boxes);
 
@@ -70,7 +71,7 @@ private:
     HINSTANCE instance_;
     HostSession session_;
     HostModule module_;
-    TwinProcess twin_;
+    UniqueHandle twin_;
     HWND window_ = nullptr;
     UINT taskbarCreated_ = 0;
     std::unique_ptr<NotifyIcon> icon_;

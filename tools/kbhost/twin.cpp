@@ -2,7 +2,7 @@
 // side of its command line.
 #include "tools/kbhost/twin.h"
 
-#include "tools/common/win_util.h"
+#include "tools/kbhost/host.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -60,7 +60,7 @@ bool TwinWanted() {
     return IsWow64Process(GetCurrentProcess(), &wow64) && wow64;
 }
 
-TwinReport StartTwin(TwinProcess& twin, const char* host, DWORD creationFlags) {
+TwinReport StartTwin(UniqueHandle& twin, const char* host, DWORD creationFlags) {
     char program[MAX_PATH];
     char module[MAX_PATH];
     if (!PathBesideModule(nullptr, TwinProgram, program) || !PathBesideModule(nullptr, TwinModule, module))
@@ -123,9 +123,9 @@ TwinReport StartTwin(TwinProcess& twin, const char* host, DWORD creationFlags) {
                        std::to_string(TwinStartWaitMs / 1000) + " seconds; ended it"};
 }
 
-TwinReport StopTwin(TwinProcess& twin, const char* stopName) {
+TwinReport StopTwin(UniqueHandle& twin) {
     if (twin.get() == nullptr) return {true, ""};
-    HANDLE stop = OpenEventA(EVENT_MODIFY_STATE, FALSE, stopName);
+    HANDLE stop = OpenEventA(EVENT_MODIFY_STATE, FALSE, Flavour64.stopName);
     if (stop != nullptr) {
         SetEvent(stop);
         CloseHandle(stop);

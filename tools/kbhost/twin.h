@@ -8,6 +8,7 @@
 #pragma once
 
 #include "platform/win32.h"
+#include "tools/common/win_util.h"
 
 #include <string>
 
@@ -25,27 +26,6 @@ bool ParseTwinArgs(int argc, char** argv, TwinArgs& args);
 // True for a 32-bit host on 64-bit Windows: it runs a twin.
 bool TwinWanted();
 
-// The twin that this host started: its process, closed with CloseHandle; none at null.
-class TwinProcess {
-public:
-    TwinProcess() = default;
-    ~TwinProcess() { Close(); }
-    TwinProcess(const TwinProcess&) = delete;
-    TwinProcess& operator=(const TwinProcess&) = delete;
-    HANDLE get() const { return process_; }
-    void Reset(HANDLE process) {
-        Close();
-        process_ = process;
-    }
-
-private:
-    void Close() {
-        if (process_ != nullptr) CloseHandle(process_);
-        process_ = nullptr;
-    }
-    HANDLE process_ = nullptr;
-};
-
 // The outcome of starting or stopping the twin: whether all went well, and a line to print
 // (empty when there is nothing to say; the twin prints its own lines).
 struct TwinReport {
@@ -58,9 +38,9 @@ struct TwinReport {
 // otherwise give the twin a console window of its own), and waits until it has installed its hook
 // or has ended. When kbhost64.exe or keybind64.dll is missing, or the twin fails, the line says
 // that 64-bit programs will not be remapped and why; host names the program file that they belong
-// beside ("kbhost.exe").
-TwinReport StartTwin(TwinProcess& twin, const char* host, DWORD creationFlags);
+// beside ("kbhost.exe"). twin then holds the twin's process.
+TwinReport StartTwin(UniqueHandle& twin, const char* host, DWORD creationFlags);
 
-// Sets the twin's stop event (stopName) and waits until it has ended; ends it when it does not
+// Sets the twin's stop event (kbhost64's) and waits until it has ended; ends it when it does not
 // stop in time. Nothing to do when no twin runs.
-TwinReport StopTwin(TwinProcess& twin, const char* stopName);
+TwinReport StopTwin(UniqueHandle& twin);
