@@ -103,10 +103,8 @@ inline const XmlReference* ChooseReference(char first, char second) {
     return nullptr;
 }
 
-// The spans of a decoding that nobody asks for: nothing is kept. Only such a decoding tests a
-// value for bytes to decode before it walks it, so that the test stays in line on the module's path.
+// The spans of a decoding that nobody asks for: nothing is kept.
 struct NoSpans {
-    static constexpr bool testsWholeValue = true;
     void Copied(size_t, size_t) {}
     void Pair(size_t) {}
     void Decoded(size_t, size_t) {}
@@ -127,13 +125,17 @@ std::string DecodeEntitiesWith(const char* text, unsigned length, Spans& spans) 
     using namespace entity_decoder;
     // Most values and texts hold nothing to decode: they are copied whole.
     size_t i = 0;
-    if constexpr (Spans::testsWholeValue) {
-        if (length == static_cast<unsigned>(-1)) {
-            while (IsPlain(text[i])) ++i;
-            if (text[i] == '\0') return std::string(text, i);
-        } else {
-            i = PlainPrefix(text, length);
-            if (i == length) return std::string(text, i);
+    if (length == static_cast<unsigned>(-1)) {
+        while (IsPlain(text[i])) ++i;
+        if (text[i] == '\0') {
+            spans.Copied(0, i);
+            return std::string(text, i);
+        }
+    } else {
+        i = PlainPrefix(text, length);
+        if (i == length) {
+            spans.Copied(0, i);
+            return std::string(text, i);
         }
     }
 
