@@ -11,16 +11,18 @@ BindingMode& AppendMode(BindingModeList& table, const WindowClasses& filters) {
     return table.back();
 }
 
-void SetSequence(BindingMode& mode, KeyCode code, const KeySequence& sequence, bool replace) {
+Binding& SetSequence(BindingMode& mode, KeyCode code, const KeySequence& sequence, bool replace) {
     Binding& binding = mode.commands[code];
     binding.sequence = sequence;
     binding.replace = replace;
+    return binding;
 }
 
-void SetSequence(BindingMode& mode, KeyCode code, KeySequence&& sequence, bool replace) {
+Binding& SetSequence(BindingMode& mode, KeyCode code, KeySequence&& sequence, bool replace) {
     Binding& binding = mode.commands[code];
     binding.sequence = std::move(sequence);
     binding.replace = replace;
+    return binding;
 }
 
 namespace {

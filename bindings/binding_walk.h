@@ -62,7 +62,7 @@ struct NoWatch {
 // this order: NoKeybind(root) when there is no "keybind"; Element(element, part, keybind) for each
 // element the walk reads, before anything else about it; Filters(mode, filters) with what a mode
 // keeps of its filters; Replace(element, part, value, replaces) for a mode and each command;
-// SkippedCommand(command) for one whose type is not "keyseq"; Bound(command, code, mode) after a
+// SkippedCommand(command) for one whose type is not "keyseq"; Bound(command, code, binding) after a
 // command has bound its trigger's code in mode.
 template <class Watch>
 void WalkBindingDocument(const XmlNode* root, BindingModeList& table, Watch& watch) {
@@ -107,8 +107,8 @@ void WalkBindingDocument(const XmlNode* root, BindingModeList& table, Watch& wat
             const ReplaceValue replace = ReadReplace(command->GetAttributeCStr(ReplaceAttribute));
             const bool replaces = replace == ReplaceValue::Absent ? modeReplaces : replace == ReplaceValue::Yes;
             if constexpr (Watch::watching) watch.Replace(command, BindingPart::Command, replace, replaces);
-            SetSequence(mode, code, ParseKeySequence(command->GetText()), replaces);
-            if constexpr (Watch::watching) watch.Bound(command, code, mode);
+            const Binding& binding = SetSequence(mode, code, ParseKeySequence(command->GetText()), replaces);
+            if constexpr (Watch::watching) watch.Bound(command, code, binding);
         }
     }
 }
