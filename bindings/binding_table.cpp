@@ -52,8 +52,3 @@ const Binding* FindBinding(const BindingMode& mode, KeyCode code) {
     CommandMap::const_iterator it = mode.commands.find(code);
     return it == mode.commands.end() ? nullptr : &it->second;
 }
-
-const KeySequence* FindSequence(const BindingMode& mode, KeyCode code) {
-    const Binding* binding = FindBinding(mode, code);
-    return binding == nullptr ? nullptr : &binding->sequence;
-}

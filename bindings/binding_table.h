@@ -21,7 +21,6 @@ struct Binding {
     KeySequence sequence;
     bool replace;
     bool operator==(const Binding& o) const { return sequence == o.sequence && replace == o.replace; }
-    bool operator!=(const Binding& o) const { return !(*this == o); }
 };
 
 // Trigger code to its binding, within one mode.
@@ -56,6 +55,3 @@ const BindingMode* FindMode(const BindingModeList& table, const WindowClasses& c
 
 // The binding of code in mode, or null.
 const Binding* FindBinding(const BindingMode& mode, KeyCode code);
-
-// The sequence that mode binds to code, or null.
-const KeySequence* FindSequence(const BindingMode& mode, KeyCode code);
