@@ -56,8 +56,8 @@ struct ObserverWatch {
         if (o.onSkippedCommand) o.onSkippedCommand(o.user, command);
     }
 
-    void Bound(const XmlNode* command, KeyCode code, const BindingMode& mode) {
-        if (o.onBinding) o.onBinding(o.user, command, code, *FindBinding(mode, code));
+    void Bound(const XmlNode* command, KeyCode code, const Binding& binding) {
+        if (o.onBinding) o.onBinding(o.user, command, code, binding);
     }
 };
 

@@ -11,16 +11,18 @@ BindingMode& AppendMode(BindingModeList& table, const WindowClasses& filters) {
     return table.back();
 }
 
-void SetSequence(BindingMode& mode, KeyCode code, const KeySequence& sequence, bool replace) {
+Binding& SetSequence(BindingMode& mode, KeyCode code, const KeySequence& sequence, bool replace) {
     Binding& binding = mode.commands[code];
     binding.sequence = sequence;
     binding.replace = replace;
+    return binding;
 }
 
-void SetSequence(BindingMode& mode, KeyCode code, KeySequence&& sequence, bool replace) {
+Binding& SetSequence(BindingMode& mode, KeyCode code, KeySequence&& sequence, bool replace) {
     Binding& binding = mode.commands[code];
     binding.sequence = std::move(sequence);
     binding.replace = replace;
+    return binding;
 }
 
 namespace {
@@ -49,9 +51,4 @@ const BindingMode* FindMode(const BindingModeList& table, const WindowClasses& c
 const Binding* FindBinding(const BindingMode& mode, KeyCode code) {
     CommandMap::const_iterator it = mode.commands.find(code);
     return it == mode.commands.end() ? nullptr : &it->second;
-}
-
-const KeySequence* FindSequence(const BindingMode& mode, KeyCode code) {
-    const Binding* binding = FindBinding(mode, code);
-    return binding == nullptr ? nullptr : &binding->sequence;
 }

@@ -21,7 +21,6 @@ struct Binding {
     KeySequence sequence;
     bool replace;
     bool operator==(const Binding& o) const { return sequence == o.sequence && replace == o.replace; }
-    bool operator!=(const Binding& o) const { return !(*this == o); }
 };
 
 // Trigger code to its binding, within one mode.
@@ -43,10 +42,10 @@ extern BindingModeList BindingTable;
 BindingMode& AppendMode(BindingModeList& table, const WindowClasses& filters);
 
 // Binds code to a copy of sequence in mode, replacing an earlier binding of the same code; with
-// replace, the sequence takes the place of the trigger's key-down.
-void SetSequence(BindingMode& mode, KeyCode code, const KeySequence& sequence, bool replace = false);
+// replace, the sequence takes the place of the trigger's key-down. Returns the binding.
+Binding& SetSequence(BindingMode& mode, KeyCode code, const KeySequence& sequence, bool replace = false);
 // The same for a sequence that the caller gives up: it is moved in rather than copied.
-void SetSequence(BindingMode& mode, KeyCode code, KeySequence&& sequence, bool replace = false);
+Binding& SetSequence(BindingMode& mode, KeyCode code, KeySequence&& sequence, bool replace = false);
 
 // True when every non-empty filter of mode equals the context's field (lstrcmpA gives 0).
 bool ModeAccepts(const BindingMode& mode, const WindowClasses& context);
@@ -56,6 +55,3 @@ const BindingMode* FindMode(const BindingModeList& table, const WindowClasses& c
 
 // The binding of code in mode, or null.
 const Binding* FindBinding(const BindingMode& mode, KeyCode code);
-
-// The sequence that mode binds to code, or null.
-const KeySequence* FindSequence(const BindingMode& mode, KeyCode code);

@@ -10,8 +10,8 @@
 #include "platform/win32.h"
 #include "xml/xml_node.h"
 
+#include <cstddef>
 #include <cstring>
-#include <string>
 
 // The names that the walk reads: its elements, their attributes, and the one type of command
 // that binds a key.
@@ -24,8 +24,13 @@ inline constexpr const char* TopclsAttribute = "topcls";
 inline constexpr const char* ReplaceAttribute = "replace";
 inline constexpr const char* TypeAttribute = "type";
 inline constexpr const char* TriggerAttribute = "trigger";
-inline constexpr const char* KeySequenceType = "keyseq";
-inline constexpr size_t KeySequenceTypeLength = std::char_traits<char>::length(KeySequenceType);
+inline constexpr char KeySequenceType[] = "keyseq";
+
+// Byte for byte, as every name of the file is compared.
+template <size_t N>
+bool Equals(const char* value, const char (&word)[N]) {
+    return std::strlen(value) == N - 1 && std::memcmp(value, word, N - 1) == 0;
+}
 
 // The elements that the walk reads, by depth: the document root, its first "keybind" child, each
 // "mode" directly inside that, each "command" directly inside a mode.
@@ -57,7 +62,7 @@ struct NoWatch {
 // this order: NoKeybind(root) when there is no "keybind"; Element(element, part, keybind) for each
 // element the walk reads, before anything else about it; Filters(mode, filters) with what a mode
 // keeps of its filters; Replace(element, part, value, replaces) for a mode and each command;
-// SkippedCommand(command) for one whose type is not "keyseq"; Bound(command, code, mode) after a
+// SkippedCommand(command) for one whose type is not "keyseq"; Bound(command, code, binding) after a
 // command has bound its trigger's code in mode.
 template <class Watch>
 void WalkBindingDocument(const XmlNode* root, BindingModeList& table, Watch& watch) {
@@ -94,19 +99,16 @@ void WalkBindingDocument(const XmlNode* root, BindingModeList& table, Watch& wat
         for (XmlChildCursor commands = modeElement->GetChildren(CommandElement); !commands.AtEnd();) {
             const XmlNode* command = commands.Next();
             if constexpr (Watch::watching) watch.Element(command, BindingPart::Command, keybind);
-            const std::string type = command->GetAttribute(TypeAttribute);
-            if (type.size() != KeySequenceTypeLength ||
-                std::memcmp(type.data(), KeySequenceType, KeySequenceTypeLength) != 0) {
+            if (!Equals(command->GetAttributeCStr(TypeAttribute), KeySequenceType)) {
                 if constexpr (Watch::watching) watch.SkippedCommand(command);
                 continue;
             }
-            const std::string trigger = command->GetAttribute(TriggerAttribute);
-            const KeyCode code = ParseKeySpec(trigger.c_str());
+            const KeyCode code = ParseKeySpec(command->GetAttributeCStr(TriggerAttribute));
             const ReplaceValue replace = ReadReplace(command->GetAttributeCStr(ReplaceAttribute));
             const bool replaces = replace == ReplaceValue::Absent ? modeReplaces : replace == ReplaceValue::Yes;
             if constexpr (Watch::watching) watch.Replace(command, BindingPart::Command, replace, replaces);
-            SetSequence(mode, code, ParseKeySequence(command->GetText()), replaces);
-            if constexpr (Watch::watching) watch.Bound(command, code, mode);
+            const Binding& binding = SetSequence(mode, code, ParseKeySequence(command->GetText()), replaces);
+            if constexpr (Watch::watching) watch.Bound(command, code, binding);
         }
     }
 }

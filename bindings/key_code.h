@@ -27,8 +27,7 @@ struct KeyPrefix {
     char letter;
     KeyCode bit;
 };
-const int KeyPrefixCount = 4;
-inline constexpr KeyPrefix KeyPrefixes[KeyPrefixCount] = {{'C', KeyCtrl}, {'M', KeyAlt}, {'S', KeyShift}, {'W', KeyWin}};
+inline constexpr KeyPrefix KeyPrefixes[] = {{'C', KeyCtrl}, {'M', KeyAlt}, {'S', KeyShift}, {'W', KeyWin}};
 
 // One entry of the constant key-name list.
 struct KeyName {

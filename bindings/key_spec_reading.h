@@ -40,8 +40,10 @@ KeyCode ParseKeySpecRange(const char* keySpec, size_t length, KeySpecParts* part
     unsigned code = 0;
     const char* p = keySpec;
     const char* end = keySpec + length;
-    while (end - p >= 2 && PrefixBit(p[0]) != 0 && p[1] == '-') {
-        code |= PrefixBit(p[0]);
+    while (end - p >= 2 && p[1] == '-') {
+        const KeyCode bit = PrefixBit(p[0]);
+        if (bit == 0) break;
+        code |= bit;
         p += 2;
     }
     if constexpr (KeepParts) {

@@ -15,12 +15,6 @@ namespace {
 
 const char BindingFileName[] = "kbkey.xml";
 
-// Byte for byte, as every name of the file is compared.
-template <size_t N>
-bool Equals(const char* value, const char (&word)[N]) {
-    return std::strlen(value) == N - 1 && std::memcmp(value, word, N - 1) == 0;
-}
-
 }  // namespace
 
 ReplaceValue ReadReplace(const char* value) {

@@ -18,9 +18,11 @@ file(GLOB KB_RUNTIME_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/module/runt
 if(CMAKE_SIZEOF_VOID_P EQUAL 8)
   set(KB_MODULE_NAME keybind64)
   set(KB_MODULE_ENTRY DllMainCRTStartup)
+  set(KB_MODULE_DESCRIPTION "keybind keyboard hook for 64-bit programs")
 else()
   set(KB_MODULE_NAME keybind)
   set(KB_MODULE_ENTRY _DllMainCRTStartup@12)  # stdcall, 12 bytes of arguments
+  set(KB_MODULE_DESCRIPTION "keybind keyboard hook for 32-bit programs")
 endif()
 
 function(kb_module_build target)
@@ -53,11 +55,7 @@ add_library(keybind SHARED ${KB_PORTABLE_SOURCES} ${KB_MODULE_SOURCES} ${KB_RUNT
   ${PROJECT_SOURCE_DIR}/module/keybind.def)
 set_target_properties(keybind PROPERTIES OUTPUT_NAME ${KB_MODULE_NAME})
 kb_module_build(keybind)
-if(CMAKE_SIZEOF_VOID_P EQUAL 8)
-  kb_version_resource(keybind "keybind keyboard hook for 64-bit programs")
-else()
-  kb_version_resource(keybind "keybind keyboard hook for 32-bit programs")
-endif()
+kb_version_resource(keybind "${KB_MODULE_DESCRIPTION}")
 
 # The runtime's own checks: a probe module on the same runtime and the program that loads it.
 if(BUILD_TESTING)

@@ -33,8 +33,8 @@ void TapMaskKey() {
 // taken for the left ones.
 DWORD FlagsOf(BYTE vk) { return vk == VK_RCONTROL || vk == VK_RMENU ? KEYEVENTF_EXTENDEDKEY : 0; }
 
-void Note(HeldModifiers& held, BYTE vk) {
-    held.keys[held.count++] = HeldKey{vk, FlagsOf(vk), GetAsyncKeyState(vk) < 0};
+void Note(HeldModifiers& held, BYTE vk, bool masked) {
+    held.keys[held.count++] = HeldKey{vk, FlagsOf(vk), GetAsyncKeyState(vk) < 0, masked};
 }
 
 }  // namespace
@@ -64,10 +64,11 @@ HeldModifiers ReadHeldModifiers(int code) {
     for (const Modifier& m : Modifiers) {
         if ((code & m.bit) == 0) continue;
         const int before = held.count;
-        if (m.left != 0 && GetKeyState(m.left) < 0) Note(held, m.left);
-        if (m.right != 0 && GetKeyState(m.right) < 0) Note(held, m.right);
+        const bool masked = (m.bit & (KeyAlt | KeyWin)) != 0;
+        if (m.left != 0 && GetKeyState(m.left) < 0) Note(held, m.left, masked);
+        if (m.right != 0 && GetKeyState(m.right) < 0) Note(held, m.right, masked);
         // Neither side shows down (the modifier came from a generic event): the generic code.
-        if (held.count == before) Note(held, m.generic);
+        if (held.count == before) Note(held, m.generic, masked);
     }
     return held;
 }
@@ -83,7 +84,7 @@ void RestoreModifiers(const HeldModifiers& held) {
         const HeldKey& key = held.keys[i];
         if (!key.stillHeld) continue;
         KeyDown(key.vk, key.flags);
-        if (key.vk == VK_LMENU || key.vk == VK_RMENU || key.vk == VK_MENU || key.vk == VK_LWIN) quiet = true;
+        quiet |= key.masked;
     }
     if (quiet) TapMaskKey();
 }

@@ -15,6 +15,7 @@ struct HeldKey {
     BYTE vk;
     DWORD flags;     // KEYEVENTF_EXTENDEDKEY for the right Ctrl and the right Alt
     bool stillHeld;  // the user still holds it (GetAsyncKeyState): it is pressed again afterwards
+    bool masked;     // it holds Alt or Windows: a lone release of it would read as a press
 };
 
 // The keys that hold a trigger's modifiers, in the order Alt, Ctrl, Shift, Windows, each modifier

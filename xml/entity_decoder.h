@@ -9,28 +9,20 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <string_view>
 
 // The five references of XML as it writes them, and the byte each stands for. After an ampersand
 // the decoder takes the first chosenBy bytes after it to choose one of these (in this order), and
 // passes over as many bytes as the reference has, whatever they are; an ampersand that none
 // matches is kept as it is.
 struct XmlReference {
-    const char* written;
+    std::string_view written;
     char decoded;
     unsigned char chosenBy;
-    unsigned char length;  // the bytes of written
 };
-inline constexpr int XmlReferenceCount = 5;
-inline constexpr XmlReference XmlReferences[XmlReferenceCount] = {
-    {"&amp;", '&', 2, 5}, {"&lt;", '<', 1, 4}, {"&gt;", '>', 1, 4}, {"&quot;", '"', 1, 6}, {"&apos;", '\'', 2, 6},
+inline constexpr XmlReference XmlReferences[] = {
+    {"&amp;", '&', 2}, {"&lt;", '<', 1}, {"&gt;", '>', 1}, {"&quot;", '"', 1}, {"&apos;", '\'', 2},
 };
-
-constexpr bool ReferenceLengthsHold() {
-    for (const XmlReference& r : XmlReferences)
-        if (std::char_traits<char>::length(r.written) != r.length) return false;
-    return true;
-}
-static_assert(ReferenceLengthsHold(), "each reference's length is the length of its written form");
 
 namespace entity_decoder {
 
@@ -103,10 +95,8 @@ inline const XmlReference* ChooseReference(char first, char second) {
     return nullptr;
 }
 
-// The spans of a decoding that nobody asks for: nothing is kept. Only such a decoding tests a
-// value for bytes to decode before it walks it, so that the test stays in line on the module's path.
+// The spans of a decoding that nobody asks for: nothing is kept.
 struct NoSpans {
-    static constexpr bool testsWholeValue = true;
     void Copied(size_t, size_t) {}
     void Pair(size_t) {}
     void Decoded(size_t, size_t) {}
@@ -127,13 +117,17 @@ std::string DecodeEntitiesWith(const char* text, unsigned length, Spans& spans) 
     using namespace entity_decoder;
     // Most values and texts hold nothing to decode: they are copied whole.
     size_t i = 0;
-    if constexpr (Spans::testsWholeValue) {
-        if (length == static_cast<unsigned>(-1)) {
-            while (IsPlain(text[i])) ++i;
-            if (text[i] == '\0') return std::string(text, i);
-        } else {
-            i = PlainPrefix(text, length);
-            if (i == length) return std::string(text, i);
+    if (length == static_cast<unsigned>(-1)) {
+        while (IsPlain(text[i])) ++i;
+        if (text[i] == '\0') {
+            spans.Copied(0, i);
+            return std::string(text, i);
+        }
+    } else {
+        i = PlainPrefix(text, length);
+        if (i == length) {
+            spans.Copied(0, i);
+            return std::string(text, i);
         }
     }
 
@@ -181,8 +175,9 @@ std::string DecodeEntitiesWith(const char* text, unsigned length, Spans& spans) 
             continue;
         }
         out += reference->decoded;
-        spans.Decoded(i, reference->length < n - i ? reference->length : n - i);
-        i += reference->length;
+        const size_t advance = reference->written.size();
+        spans.Decoded(i, advance < n - i ? advance : n - i);
+        i += advance;
     }
     return out;
 }

@@ -11,7 +11,6 @@ namespace {
 // Appends the spans of a decoding to a list: each copied byte for itself, both bytes of a
 // double-byte character for the pair, each reference whole.
 struct SpanList {
-    static constexpr bool testsWholeValue = false;
     std::vector<XmlSourceSpan>& spans;
     void Copied(size_t offset, size_t count) {
         for (size_t k = 0; k < count; ++k) spans.push_back(XmlSourceSpan{static_cast<unsigned>(offset + k), 1});

@@ -59,7 +59,7 @@ TEST(FindMode, ModeWithoutCommandsStillHidesLaterModes) {
     SetSequence(second, 0x0246, KeySequence{0x27});
     const BindingMode* mode = FindMode(table, Classes("Edit", "", ""));
     ASSERT_EQ(mode, &table[0]);
-    EXPECT_EQ(FindSequence(*mode, 0x0246), nullptr);
+    EXPECT_EQ(FindBinding(*mode, 0x0246), nullptr);
 }
 
 TEST(FindMode, LongClassNamesCompareWhole) {
@@ -82,14 +82,14 @@ TEST(SetSequence, LaterBindingWinsAndModesAreIndependent) {
     SetSequence(second, 0x0573, KeySequence{0x25});
 
     const BindingMode& a = table[0];
-    ASSERT_NE(FindSequence(a, 0x0573), nullptr);
-    EXPECT_EQ(*FindSequence(a, 0x0573), (KeySequence{0x22, 0x23}));
-    EXPECT_EQ(*FindSequence(a, 0x0473), (KeySequence{0x24}));
-    ASSERT_NE(FindSequence(a, 0x0246), nullptr) << "an empty sequence still counts as bound";
-    EXPECT_TRUE(FindSequence(a, 0x0246)->empty());
-    EXPECT_EQ(FindSequence(a, 0x0373), nullptr);
+    ASSERT_NE(FindBinding(a, 0x0573), nullptr);
+    EXPECT_EQ(FindBinding(a, 0x0573)->sequence, (KeySequence{0x22, 0x23}));
+    EXPECT_EQ(FindBinding(a, 0x0473)->sequence, (KeySequence{0x24}));
+    ASSERT_NE(FindBinding(a, 0x0246), nullptr) << "an empty sequence still counts as bound";
+    EXPECT_TRUE(FindBinding(a, 0x0246)->sequence.empty());
+    EXPECT_EQ(FindBinding(a, 0x0373), nullptr);
     EXPECT_EQ(a.commands.size(), 3u);
-    EXPECT_EQ(*FindSequence(table[1], 0x0573), (KeySequence{0x25}));
+    EXPECT_EQ(FindBinding(table[1], 0x0573)->sequence, (KeySequence{0x25}));
 }
 
 }  // namespace
