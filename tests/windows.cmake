@@ -21,9 +21,6 @@ add_subdirectory(${KB_GTEST_SOURCE_DIR} ${CMAKE_BINARY_DIR}/googletest EXCLUDE_F
 # The portable support files (tests/CMakeLists.txt) and the Windows main.
 add_executable(kb_unit ${KB_PORTABLE_TESTS} ${KB_TEST_SUPPORT} support/win_main.cpp)
 target_link_libraries(kb_unit PRIVATE kbcore gtest)
-# The source tree as Wine sees it: drive Z: is the root of the Unix file system.
-string(REPLACE "/" "\\\\" KB_SOURCE_DIR_WIN "Z:${PROJECT_SOURCE_DIR}")
-target_compile_definitions(kb_unit PRIVATE "KB_SOURCE_DIR=\"${KB_SOURCE_DIR_WIN}\"")
 
 # Under Wine through ctest. WINEPREFIX comes from the caller (scripts/test-wine makes its own under
 # build/); the locale picks Wine's ANSI code page, and --code-page makes kb_unit refuse to run on
@@ -64,7 +61,7 @@ endif()
 
 # The programs that reach into kbhostw's windows and read binaries' version resources.
 add_executable(test_tray ${CMAKE_CURRENT_SOURCE_DIR}/e2e/test_tray.cpp)
-target_link_libraries(test_tray PRIVATE user32 kernel32 shell32)
+target_link_libraries(test_tray PRIVATE kbtray user32 kernel32 shell32 advapi32)
 target_include_directories(test_tray PRIVATE ${PROJECT_SOURCE_DIR})
 add_executable(test_version ${CMAKE_CURRENT_SOURCE_DIR}/e2e/test_version.cpp)
 target_link_libraries(test_version PRIVATE version kernel32)

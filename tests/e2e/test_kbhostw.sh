@@ -30,12 +30,18 @@ kbhostw_no_twin_note() {
     echo "64-bit programs will not be remapped: cannot find $(e2e_winpath kbhost64.exe) (kbhost64.exe and keybind64.dll belong in the folder of kbhostw.exe)"
 }
 
-e2e_case kbhostw-adds-its-icon-and-remaps-until-exit
+# The cases that read the tooltip while it names the binding file run in a folder whose name is long
+# enough that kbhostw always has to shorten the path to fit the tooltip, whatever the checkout's
+# path; the tooltip expected is the one that kbhostw's own rule makes of the path (tray_tip).
+LONG_FOLDER="a folder whose long name makes kbhostw shorten its tooltip"
+
+e2e_case --in "$LONG_FOLDER" kbhostw-adds-its-icon-and-remaps-until-exit
 e2e_bindings <<<"$CTRL_F_RIGHT"
 e2e_app_start A --text hello
 tray_start
+tray_tip tip
 tray_said "kbhostw: hook installed; the module reads its bindings from $(e2e_winpath kbkey.xml)"
-tray_said "kbhostw: icon added: \"keybind: remapping ($(e2e_winpath kbkey.xml))\""
+tray_said "kbhostw: icon added: \"$tip\""
 tray_said "kbhostw: balloon: keybind: $(kbhostw_no_twin_note)"
 e2e_expect_debug_line host
 e2e_ok && { out=$(tray_query icon) || e2e_fail "the notification area holds no icon of kbhostw: $out"; }
@@ -45,7 +51,7 @@ e2e_press A C-f "sel=1,1 text=hello"
 # Explorer, started again, broadcasts TaskbarCreated to an empty notification area.
 e2e_ok && { out=$(tray_query forget-icon) || e2e_fail "the icon could not be taken out: $out"; }
 e2e_ok && { ! tray_query icon >/dev/null || e2e_fail "the icon is still there after it was taken out"; }
-tray_post "kbhostw: icon added: \"keybind: remapping ($(e2e_winpath kbkey.xml))\"" taskbar-created
+tray_post "kbhostw: icon added: \"$tip\"" taskbar-created
 e2e_ok && { out=$(tray_query icon) || e2e_fail "no icon after TaskbarCreated: $out"; }
 tray_command exit "kbhostw: stopped"
 tray_said "kbhostw: hook removed"
@@ -66,10 +72,11 @@ e2e_ok && tray_query close Notepad >/dev/null
 e2e_ok && { kb_poll "$E2E_TIMEOUT" e2e_no_window "kbkey.xml - Notepad" || e2e_fail "the editor did not close"; }
 tray_end
 
-e2e_case pause-stops-the-remap-and-resume-brings-it-back
+e2e_case --in "$LONG_FOLDER" pause-stops-the-remap-and-resume-brings-it-back
 e2e_bindings <<<"$CTRL_F_RIGHT"
 e2e_app_start A --text hello
 tray_start
+tray_tip tip
 e2e_focus A
 e2e_press A C-f "sel=1,1"
 tray_command pause "kbhostw: icon changed: \"keybind: paused\""
@@ -78,7 +85,7 @@ e2e_press A C-f "sel=1,1"
 # Pause does nothing while paused (the window takes the commands in order, so Resume's line comes
 # after whatever the second Pause did).
 e2e_ok && tray_query command pause >/dev/null
-tray_command resume "kbhostw: icon changed: \"keybind: remapping ($(e2e_winpath kbkey.xml))\""
+tray_command resume "kbhostw: icon changed: \"$tip\""
 e2e_ok && [ "$(e2e_text host | grep -cxF "kbhostw: paused")" -eq 1 ] || e2e_fail "a second Pause paused again"
 tray_said "kbhostw: hook installed; the module reads its bindings from $(e2e_winpath kbkey.xml)"
 e2e_press A C-f "sel=2,2"
@@ -137,7 +144,7 @@ e2e_app_start A --text hello
 tray_start
 cp "$(e2e_exe kbhost.exe)" "$(e2e_dir)/"
 if e2e_ok; then
-    e2e_run kbhost 20 wine "$(e2e_dir kbhost.exe)"
+    e2e_run kbhost "$E2E_TIMEOUT" wine "$(e2e_dir kbhost.exe)"
     status=$?
     [ "$status" -eq 1 ] || e2e_fail "kbhost exited with $status, not 1"
     [ "$(e2e_text kbhost err)" = 'kbhost: error: kbhostw is already running in this session (its icon is in the notification area); stop it with its menu'"'"'s Exit or "kbhost --stop"' ] ||

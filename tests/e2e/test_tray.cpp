@@ -15,12 +15,18 @@
 //                              then that of each of its controls, a line "CLASS: TEXT" each
 //   test_tray ok CLASS [TITLE] posts IDOK to that window (a message box's OK button)
 //   test_tray close CLASS [TITLE]  posts WM_CLOSE to that window
+//   test_tray tip PATH         prints the tooltip that kbhostw shows while it remaps with the
+//                              binding file PATH, by kbhostw's own rule
+//   test_tray run-value        prints the data of the Run value "keybind" that starts kbhostw
+//                              with Windows, in UTF-8 (the registry holds it in UTF-16, whatever
+//                              the code pages); exit 1 when there is none
 //
 // Exit status 1 when the window is not there (with a line on standard error), 2 on bad usage.
 #include <windows.h>
 #include <shellapi.h>
 
 #include "tools/kbhost/tray_commands.h"
+#include "tools/kbhost/tray_model.h"
 
 #include <fcntl.h>
 #include <io.h>
@@ -49,7 +55,7 @@ int Usage() {
     std::fprintf(stderr,
                  "usage: test_tray command NAME | balloon-click | taskbar-created | forget-icon | window |\n"
                  "       icon [HANDLE] |\n"
-                 "       text CLASS [TITLE] | ok CLASS [TITLE]\n");
+                 "       text CLASS [TITLE] | ok CLASS [TITLE] | close CLASS [TITLE] | tip PATH | run-value\n");
     return 2;
 }
 
@@ -112,6 +118,24 @@ bool NotifyAbout(HWND owner, DWORD message) {
     return Shell_NotifyIconA(message, &data) != FALSE;
 }
 
+// The Run value, read as UTF-16 and printed as UTF-8.
+int PrintRunValue() {
+    HKEY key = nullptr;
+    if (RegOpenKeyExW(HKEY_CURRENT_USER, L"Software\\Microsoft\\Windows\\CurrentVersion\\Run", 0, KEY_QUERY_VALUE,
+                      &key) != ERROR_SUCCESS)
+        return 1;
+    wchar_t value[1024] = {};
+    DWORD type = 0;
+    DWORD size = sizeof value - sizeof(wchar_t);
+    const LONG status = RegQueryValueExW(key, L"keybind", nullptr, &type, reinterpret_cast<BYTE*>(value), &size);
+    RegCloseKey(key);
+    if (status != ERROR_SUCCESS || type != REG_SZ) return 1;
+    char utf8[4096] = {};
+    WideCharToMultiByte(CP_UTF8, 0, value, -1, utf8, sizeof utf8, nullptr, nullptr);
+    std::printf("%s\n", utf8);
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -157,5 +181,10 @@ int main(int argc, char** argv) {
     }
     if (verb == "ok" && (argc == 3 || argc == 4)) return Post(FindTopLevel(argc, argv), WM_COMMAND, IDOK, 0);
     if (verb == "close" && (argc == 3 || argc == 4)) return Post(FindTopLevel(argc, argv), WM_CLOSE, 0, 0);
+    if (verb == "tip" && argc == 3) {
+        std::printf("%s\n", TrayTip(TrayState::Remapping, argv[2]).c_str());
+        return 0;
+    }
+    if (verb == "run-value" && argc == 2) return PrintRunValue();
     return Usage();
 }

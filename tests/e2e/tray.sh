@@ -4,6 +4,10 @@
 #   tray_start [FOLDER]        starts FOLDER's kbhostw.exe (default: a copy beside the case's
 #                              module) as the process "host"; waits until it says that its icon is
 #                              added, or has ended. e2e_end stops it with tray_stop.
+#   tray_tip VAR               puts in VAR the tooltip that kbhostw shows while it remaps with
+#                              the case's binding file, by kbhostw's own rule (test_tray tip);
+#                              fails the case when the rule did not shorten the path, which the
+#                              cases that read it are placed to make it do
 #   tray_said LINE             kbhostw (or its twin) wrote exactly LINE on standard output
 #   tray_await LINE            waits until it has written LINE, after the lines it had when the
 #                              last tray_mark ran
@@ -17,7 +21,7 @@
 #   tray_window_line PREFIX VAR  puts in VAR the line of that window that begins with PREFIX
 #   tray_window_gone CLASS [TITLE]  no top-level window of CLASS (and TITLE) is there
 #   tray_ended STATUS          kbhostw ends within the bound with that exit status
-#   tray_run_value             the data of the Run value "keybind"; false when there is none
+#   tray_run_value             the data of the Run value "keybind" (UTF-8); false when there is none
 #   tray_run_value_set DATA    writes the Run value
 #   tray_run_value_delete      deletes it
 #   tray_stop                  ends a kbhostw that still runs the proper way (e2e_end calls it)
@@ -35,7 +39,7 @@ declare -gA TRAY_SESSION=([mark]=0 [window]="")
 TRAY_RUN_KEY='HKCU\Software\Microsoft\Windows\CurrentVersion\Run'
 
 tray_query() {
-    WINEDEBUG=-all wine "$(e2e_exe test_tray.exe)" "$@" 2>&1 | tr -d '\r'
+    WINEDEBUG=-all wine "$(e2e_exe test_tray.exe)" "$@" 2>&1 | tr -d '\r' | e2e_from_ansi 1252
     return "${PIPESTATUS[0]}"
 }
 
@@ -47,6 +51,15 @@ tray_start() {
     WINEDEBUG=$E2E_WINEDEBUG e2e_spawn host --stop tray_stop wine "$folder/kbhostw.exe"
     e2e_await_line host '^kbhostw: icon added: ' ||
         e2e_fail "kbhostw added no icon: $(e2e_text host err | grep -v debugstr | tail -n 3)"
+}
+
+tray_tip() {
+    e2e_ok || return 1
+    local tray_tip_text
+    tray_tip_text=$(tray_query tip "$(e2e_winpath kbkey.xml)") || { e2e_fail "test_tray tip: $tray_tip_text"; return 1; }
+    printf -v "$1" '%s' "$tray_tip_text"
+    [[ $tray_tip_text == 'keybind: remapping (...'*'\kbkey.xml)' ]] ||
+        e2e_fail "the tooltip's rule did not shorten the path to the binding file: $tray_tip_text"
 }
 
 tray_said() {
@@ -127,9 +140,10 @@ tray_ended() {
     [ "$status" -eq "$1" ] || e2e_fail "kbhostw ended with exit status $status, not $1"
 }
 
+# Read by test_tray, which prints it in UTF-8: "wine reg query" would print it in the console's
+# code page, in which letters outside ASCII read as other letters.
 tray_run_value() {
-    WINEDEBUG=-all wine reg query "$TRAY_RUN_KEY" /v keybind 2>/dev/null | tr -d '\r' |
-        sed -n 's/^ *keybind *REG_SZ *//p' | grep .
+    WINEDEBUG=-all wine "$(e2e_exe test_tray.exe)" run-value 2>/dev/null | tr -d '\r' | grep .
 }
 
 tray_run_value_set() {
@@ -147,7 +161,7 @@ tray_stop() {
     e2e_ok || return 1
     tray_query command exit >/dev/null
     if ! e2e_await_end host; then
-        e2e_run stop 20 wine "$(e2e_exe kbhost.exe)" --stop
+        e2e_run stop "$E2E_TIMEOUT" wine "$(e2e_exe kbhost.exe)" --stop
         e2e_await_end host || { e2e_fail "kbhostw did not remove its hook and end"; return 1; }
     fi
     e2e_status host || { e2e_fail "kbhostw did not remove its hook and end"; return 1; }

@@ -1,6 +1,8 @@
 // kbhostw's icon in the notification area (notify_icon.h).
 #include "tools/kbhost/notify_icon.h"
 
+#include "tools/kbhost/tray_model.h"
+
 #include <shellapi.h>
 
 #include <cstring>
@@ -16,22 +18,6 @@ NOTIFYICONDATAA IconData(HWND owner, UINT id) {
     data.hWnd = owner;
     data.uID = id;
     return data;
-}
-
-// Where the character after the one at p begins (double-byte characters on the system's code page).
-const char* NextChar(const char* p) { return *p == '\0' ? p : CharNextA(p); }
-
-// text cut to at most limit - 1 bytes, at a character's boundary, so that it fits in a buffer of
-// limit bytes with its NUL; "..." ends a text that was cut.
-std::string FitText(const std::string& text, size_t limit) {
-    if (text.size() < limit) return text;
-    const size_t room = limit - 1 - 3;
-    const char* begin = text.c_str();
-    const char* end = begin;
-    for (const char* next = NextChar(end); next != end && static_cast<size_t>(next - begin) <= room;
-         next = NextChar(end))
-        end = next;
-    return std::string(begin, end) + "...";
 }
 
 template <size_t N>
@@ -77,13 +63,4 @@ bool NotifyIcon::Remove() {
     const bool removed = Shell_NotifyIconA(NIM_DELETE, &data) != FALSE;
     added_ = false;
     return removed;
-}
-
-std::string FitPathEnd(const std::string& path, size_t room) {
-    if (path.size() <= room) return path;
-    const char* begin = path.c_str();
-    const char* end = begin + path.size();
-    const char* start = begin;
-    while (*start != '\0' && static_cast<size_t>(end - start) + 3 > room) start = NextChar(start);
-    return "..." + std::string(start, end);
 }

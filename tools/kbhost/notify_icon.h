@@ -27,7 +27,3 @@ private:
     UINT callbackMessage_;
     bool added_ = false;
 };
-
-// path cut at its start to at most room bytes, at a character's boundary; "..." begins a path
-// that was cut, so that the end of the path, which names the file, stays.
-std::string FitPathEnd(const std::string& path, size_t room);

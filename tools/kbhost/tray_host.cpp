@@ -3,6 +3,7 @@
 
 #include "tools/kbhost/shell.h"
 #include "tools/kbhost/tray_commands.h"
+#include "tools/kbhost/tray_model.h"
 #include "tools/kbhost/tray_report.h"
 
 #include <shellapi.h>
@@ -18,8 +19,6 @@ const int PausedIconId = 2;
 // TaskbarCreated message, when it comes, adds it at once.
 const UINT_PTR IconTimer = 1;
 const int IconAttempts = 60;
-
-const char Tooltip[] = "keybind: ";
 
 HICON LoadTrayIcon(HINSTANCE instance, int id) {
     return static_cast<HICON>(LoadImageA(instance, MAKEINTRESOURCEA(id), IMAGE_ICON, GetSystemMetrics(SM_CXSMICON),
@@ -124,7 +123,7 @@ bool TrayHost::Install(std::string& error) {
     const HostCheck check = CheckHostBindings(path);
     HostReportCheck(FlavourTray.program, path, check, "\"Check bindings...\"");
     if (check.feedback) {
-        state_ = State::Refused;
+        state_ = TrayState::Refused;
         TraySay(RefusalText(path, "choose \"Restart bindings\""));
         ShowState();
         ShowCheckWindow(check);
@@ -139,7 +138,7 @@ bool TrayHost::Install(std::string& error) {
         if (!started.ok) twinNote_ = started.line;
         if (!started.line.empty()) TraySay(started.line);
     }
-    state_ = State::Remapping;
+    state_ = TrayState::Remapping;
     ShowState();
     SetBalloon(check);
     checkWindow_->Refresh(check);
@@ -190,18 +189,18 @@ void TrayHost::Command(int id) {
 }
 
 void TrayHost::Pause() {
-    if (state_ == State::Remapping && RemoveHooks("keybind could not pause.")) TraySay("paused");
+    if (state_ == TrayState::Remapping && RemoveHooks("keybind could not pause.")) TraySay("paused");
 }
 
 void TrayHost::Resume() {
-    if (state_ == State::Remapping) return;
+    if (state_ == TrayState::Remapping) return;
     std::string error;
     if (!Install(error)) TrayErrorBox(nullptr, "keybind could not resume.", error);
 }
 
 void TrayHost::Restart() {
     const char context[] = "keybind could not restart the bindings.";
-    if (state_ == State::Remapping && !RemoveHooks(context)) return;
+    if (state_ == TrayState::Remapping && !RemoveHooks(context)) return;
     std::string error;
     if (!Install(error)) TrayErrorBox(nullptr, context, error);
 }
@@ -216,7 +215,7 @@ bool TrayHost::RemoveHooks(const char* context) {
         TrayErrorBox(nullptr, context, error);
         return false;
     }
-    state_ = State::Paused;
+    state_ = TrayState::Paused;
     ShowState();
     return true;
 }
@@ -237,7 +236,7 @@ void TrayHost::ShowMenu() {
     AppendMenuA(menu, MF_STRING, TrayOpenFile, MenuText(module_.bindingPath()).c_str());
     AppendMenuA(menu, MF_STRING, TrayCheck, "&Check bindings...");
     AppendMenuA(menu, MF_SEPARATOR, 0, nullptr);
-    if (state_ == State::Remapping)
+    if (state_ == TrayState::Remapping)
         AppendMenuA(menu, MF_STRING, TrayPause, "&Pause");
     else
         AppendMenuA(menu, MF_STRING, TrayResume, "&Resume");
@@ -266,7 +265,7 @@ void TrayHost::Shutdown(bool boxes) {
     bool clean = true;
     std::string error;
     std::string twinError;
-    if (state_ == State::Remapping) {
+    if (state_ == TrayState::Remapping) {
         const bool removed = Remove(error, twinError);
         clean = removed && twinError.empty();
         if (boxes && !twinError.empty())
@@ -276,7 +275,7 @@ void TrayHost::Shutdown(bool boxes) {
         else if (!removed)
             HostError(FlavourTray.program, error);
     }
-    state_ = State::Paused;
+    state_ = TrayState::Paused;
     if (icon_ != nullptr && icon_->added() && icon_->Remove()) TraySay("icon removed");
     if (checkWindow_ != nullptr) checkWindow_->Close();
     if (window_ != nullptr) {
@@ -293,7 +292,7 @@ void TrayHost::Shutdown(bool boxes) {
 
 void TrayHost::AddIcon() {
     ++iconTries_;
-    if (icon_->Add(state_ == State::Remapping ? remappingIcon_ : pausedIcon_, Tip())) {
+    if (icon_->Add(state_ == TrayState::Remapping ? remappingIcon_ : pausedIcon_, Tip())) {
         KillTimer(window_, IconTimer);
         TraySay("icon added: \"" + Tip() + "\"");
         if (!balloonTitle_.empty()) ShowBalloon();
@@ -310,7 +309,7 @@ void TrayHost::AddIcon() {
 }
 
 void TrayHost::ShowState() {
-    if (icon_->Change(state_ == State::Remapping ? remappingIcon_ : pausedIcon_, Tip()))
+    if (icon_->Change(state_ == TrayState::Remapping ? remappingIcon_ : pausedIcon_, Tip()))
         TraySay("icon changed: \"" + Tip() + "\"");
 }
 
@@ -348,29 +347,16 @@ void TrayHost::ShowBalloon() {
     balloonTitle_.clear();
 }
 
-std::string TrayHost::Tip() const {
-    const size_t room = 127;  // the tooltip's 128 bytes with their NUL
-    switch (state_) {
-    case State::Remapping: {
-        const std::string head = std::string(Tooltip) + "remapping (";
-        return head + FitPathEnd(module_.bindingPath(), room - head.size() - 1) + ")";
-    }
-    case State::Refused:
-        return std::string(Tooltip) + "not remapping: a binding in kbkey.xml feeds back into itself";
-    case State::Paused:
-        break;
-    }
-    return std::string(Tooltip) + "paused";
-}
+std::string TrayHost::Tip() const { return TrayTip(state_, module_.bindingPath()); }
 
 std::vector<std::string> TrayHost::Notes() const {
     std::vector<std::string> notes;
-    if (state_ == State::Refused)
+    if (state_ == TrayState::Refused)
         notes.push_back(
             "The hook is not installed: a binding feeds back into its own trigger, and the module would repeat its "
             "keys without end. Fix the file, then choose Restart bindings in keybind's menu.");
-    if (state_ == State::Paused) notes.push_back("keybind is paused: choose Resume in its menu to remap again.");
-    if (state_ == State::Remapping && !twinNote_.empty()) notes.push_back(twinNote_);
+    if (state_ == TrayState::Paused) notes.push_back("keybind is paused: choose Resume in its menu to remap again.");
+    if (state_ == TrayState::Remapping && !twinNote_.empty()) notes.push_back(twinNote_);
     return notes;
 }
 

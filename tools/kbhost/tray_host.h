@@ -16,6 +16,7 @@
 #include "tools/kbhost/check_window.h"
 #include "tools/kbhost/host.h"
 #include "tools/kbhost/notify_icon.h"
+#include "tools/kbhost/tray_model.h"
 #include "tools/kbhost/twin.h"
 
 #include <memory>
@@ -33,8 +34,6 @@ public:
     int Run();
 
 private:
-    enum class State { Remapping, Paused, Refused };
-
     static LRESULT CALLBACK Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam);
     bool CreateTrayWindow(std::string& error);
@@ -79,7 +78,7 @@ private:
     HICON remappingIcon_ = nullptr;
     HICON pausedIcon_ = nullptr;
     char programPath_[MAX_PATH] = {};
-    State state_ = State::Paused;
+    TrayState state_ = TrayState::Paused;
     std::string twinNote_;      // why 64-bit programs are not remapped; empty when they are
     std::string balloonTitle_;  // the balloon to show; none when empty
     std::string balloonText_;
