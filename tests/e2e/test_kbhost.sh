@@ -33,7 +33,7 @@ e2e_bindings <<<"$CTRL_F_RIGHT"
 e2e_app_start A --text hello
 kbhost_start
 if e2e_ok; then
-    e2e_run second 20 wine "$(e2e_dir kbhost.exe)"
+    e2e_run second "$E2E_TIMEOUT" wine "$(e2e_dir kbhost.exe)"
     status=$?
     [ "$status" -eq 1 ] || e2e_fail "a second kbhost exited with $status, not 1"
     [ "$(e2e_text second err)" = 'kbhost: error: kbhost is already running in this session; stop it with "kbhost --stop"' ] ||
@@ -46,7 +46,7 @@ e2e_end
 
 e2e_case stop-without-a-running-kbhost-fails
 cp "$(e2e_exe kbhost.exe)" "$(e2e_dir)/"
-e2e_run stop 20 wine "$(e2e_dir kbhost.exe)" --stop
+e2e_run stop "$E2E_TIMEOUT" wine "$(e2e_dir kbhost.exe)" --stop
 status=$?
 [ "$status" -eq 1 ] || e2e_fail "kbhost --stop exited with $status, not 1"
 [ "$(e2e_text stop err)" = "kbhost: error: no kbhost is running in this session" ] ||
@@ -80,7 +80,7 @@ e2e_bindings <<'XML'
 </keybind>
 XML
 cp "$(e2e_exe kbhost.exe)" "$(e2e_dir)/"
-e2e_run host 20 wine "$(e2e_dir kbhost.exe)"
+e2e_run host "$E2E_TIMEOUT" wine "$(e2e_dir kbhost.exe)"
 status=$?
 [ "$status" -eq 1 ] || e2e_fail "kbhost exited with $status, not 1"
 kbhost_said "$(e2e_winpath kbkey.xml):3:37: error: \"RIGHT\" feeds back into itself: its keys press \"RIGHT\" again, which the module would repeat without end"
@@ -92,12 +92,88 @@ e2e_end
 e2e_case missing-module-is-reported
 cp "$(e2e_exe kbhost.exe)" "$(e2e_dir)/"
 rm -f "$(e2e_dir)"/keybind*.dll
-e2e_run host 20 wine "$(e2e_dir kbhost.exe)"
+e2e_run host "$E2E_TIMEOUT" wine "$(e2e_dir kbhost.exe)"
 status=$?
 [ "$status" -eq 1 ] || e2e_fail "kbhost exited with $status, not 1"
 [ "$(e2e_text host err)" = "kbhost: error: cannot find $(e2e_winpath keybind.dll): keybind.dll belongs in the folder of kbhost.exe" ] ||
     e2e_fail "kbhost said: $(e2e_text host err)"
 e2e_end
+
+# A folder whose name holds a letter outside ASCII that the ANSI code page has (the u with two dots
+# on 1252): the module finds kbkey.xml beside itself, and kbhost and kbkey name the paths as they
+# are. Every checkout meets this case, whatever its own path.
+e2e_case --in "Jürgen's Downloads" folder-named-in-the-code-page-works
+e2e_bindings <<'XML'
+<keybind>
+  <mode cls="Edit">
+    <command type="keyseq" trigger="C-f">RIGHT</command>
+    <command type="keyseq" trigger="C-x">ENTER</command>
+  </mode>
+</keybind>
+XML
+cp "$(e2e_exe kbkey.exe)" "$(e2e_dir)/"
+e2e_app_start A --text hello
+kbhost_start
+kbhost_said "kbhost: hook installed; the module reads its bindings from $(e2e_winpath kbkey.xml); stop with Ctrl+C or \"kbhost --stop\""
+kbhost_said "$(e2e_winpath kbkey.xml):4:42: error: no key named \"ENTER\": did you mean \"RETURN\"?"
+e2e_expect_debug_line host
+e2e_focus A
+e2e_press A C-f "sel=1,1 text=hello"
+if e2e_ok; then
+    e2e_run check "$E2E_TIMEOUT" wine "$(e2e_dir kbkey.exe)" check "$(e2e_winpath kbkey.xml)"
+    status=$?
+    [ "$status" -eq 1 ] || e2e_fail "kbkey check exited with $status, not 1"
+    [ "$(e2e_text check)" = "$(e2e_winpath kbkey.xml):4:42: error: no key named \"ENTER\": did you mean \"RETURN\"?" ] ||
+        e2e_fail "kbkey check said: $(e2e_text check)"
+fi
+e2e_end
+
+# kbhost_ansi_form TEXT CODE-PAGE: TEXT as keybind shows it in that ANSI code page, each letter that
+# the code page lacks as '?'.
+kbhost_ansi_form() {
+    local text=$1 cp=$2 form="" i c
+    for ((i = 0; i < ${#text}; i++)); do
+        c=${text:i:1}
+        if printf '%s' "$c" | iconv -f UTF-8 -t "CP$cp" >/dev/null 2>&1; then form+=$c; else form+='?'; fi
+    done
+    echo "$form"
+}
+
+# kbhost_unheld_folder_case BEHAVIOUR FOLDER LOCALE CODE-PAGE: kbhost and kbkey in a folder whose
+# name the ANSI code page of LOCALE cannot represent. The module would compose a path that names
+# no file there, in every program it reached; so kbhost says so plainly, naming the first folder
+# along the path that the code page cannot represent (the checkout's own, when it has one), and
+# installs nothing; kbkey check says why it cannot open the file.
+kbhost_unheld_folder_case() {
+    local folder=$2 locale=$3 cp=$4 status path name="" part parts
+    e2e_case --in "$folder" "$1"
+    e2e_bindings <<<"$CTRL_F_RIGHT"
+    cp "$(e2e_exe kbhost.exe)" "$(e2e_exe kbkey.exe)" "$(e2e_dir)/"
+    path=$(e2e_winpath)
+    IFS='\' read -ra parts <<<"$path"
+    for part in "${parts[@]}"; do
+        [[ $(kbhost_ansi_form "$part" "$cp") != *'?'* ]] || { name=$part; break; }
+    done
+    LC_ALL=$locale WINEDEBUG=$E2E_WINEDEBUG e2e_run host "$E2E_TIMEOUT" wine "$(e2e_dir kbhost.exe)"
+    status=$?
+    [ "$status" -eq 1 ] || e2e_fail "kbhost exited with $status, not 1"
+    [ "$(e2e_text host err | grep -v ':debugstr:')" = "kbhost: error: keybind cannot run from $(kbhost_ansi_form "$path" "$cp"): the folder name \"$(kbhost_ansi_form "$name" "$cp")\" holds letters (shown as ?) that this system's ANSI code page $cp cannot represent, so the programs that keybind reaches would find no kbkey.xml; move keybind's folder to a path whose names hold none of them, such as C:\\keybind" ] ||
+        e2e_fail "kbhost said: $(e2e_text host err)"
+    ! kbhost_installed || e2e_fail "kbhost installed the hook"
+    [ -z "$(e2e_debug_lines host)" ] || e2e_fail "kbhost loaded the module: $(e2e_debug_lines host)"
+    if e2e_ok; then
+        LC_ALL=$locale e2e_run check "$E2E_TIMEOUT" wine "$(e2e_dir kbkey.exe)" check "$(e2e_winpath kbkey.xml)"
+        status=$?
+        [ "$status" -eq 2 ] || e2e_fail "kbkey check exited with $status, not 2"
+        [[ $(e2e_text check) == *"\\kbkey.xml: error: the file cannot be opened: its path holds letters that this system's ANSI code page $cp cannot represent, and keybind reads paths in that code page; move the file to a folder whose path holds none of them" ]] ||
+            e2e_fail "kbkey check said: $(e2e_text check)"
+    fi
+    e2e_end
+}
+
+#                         behaviour                                     folder       locale       code page
+kbhost_unheld_folder_case folder-the-code-page-932-lacks-is-refused      "Jürgen"     ja_JP.UTF-8  932
+kbhost_unheld_folder_case folder-the-code-page-1252-lacks-is-refused     "кириллица"  C.UTF-8      1252
 
 # The example binding file, as a user would start with it.
 e2e_case example-file-edits-a-line

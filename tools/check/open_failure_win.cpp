@@ -3,9 +3,31 @@
 
 #include "tools/common/win_util.h"
 
+#include <shellapi.h>
+
+namespace {
+
+// True when path is the ANSI form of an argument of this program's command line that the ANSI code
+// page could not represent: the path that was opened is then not the one that was given.
+bool LostLetters(const char* path) {
+    int count = 0;
+    wchar_t** arguments = CommandLineToArgvW(GetCommandLineW(), &count);
+    if (arguments == nullptr) return false;
+    bool lost = false;
+    for (int i = 1; i < count && !lost; ++i) lost = !AnsiHolds(arguments[i]) && AnsiOf(arguments[i]) == path;
+    LocalFree(arguments);
+    return lost;
+}
+
+}  // namespace
+
 std::string OpenFailureText(const char* path) {
     // Read the error first: anything called before it may change it.
     const DWORD error = GetLastError();
+    if (LostLetters(path))
+        return "its path holds letters that this system's ANSI code page " + std::to_string(GetACP()) +
+               " cannot represent, and keybind reads paths in that code page; move the file to a folder whose path "
+               "holds none of them";
     const DWORD attributes = GetFileAttributesA(path);
     if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return "it is a folder";
     std::string message = SystemText(error);

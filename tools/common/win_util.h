@@ -1,6 +1,6 @@
 // What keybind's Windows programs (kbhost, kbkey.exe, the test programs) share: owners for a
-// kernel handle and a loaded module, the system's text for an error code, and the path of a file
-// beside a module.
+// kernel handle and a loaded module, the system's text for an error code, the path of a file
+// beside a module, and the ANSI form of a wide text.
 #pragma once
 
 #include "bindings/module_path.h"
@@ -74,4 +74,29 @@ inline bool PathBesideModule(HMODULE module, const char* name, char (&path)[MAX_
     if (length == 0 || length >= MAX_PATH) return false;
     StripFileName(path);
     return AppendFileName(path, name) != FALSE;
+}
+
+// text (UTF-16) in the ANSI code page. With flags 0, as the system's A functions convert it: a
+// letter that the code page lacks becomes a look-alike ("u" for a u with two dots, on some code
+// pages) or '?'. With WC_NO_BEST_FIT_CHARS every such letter becomes '?', which shows the user
+// where the letters went.
+inline std::string AnsiOf(const wchar_t* text, DWORD flags = 0) {
+    const int bytes = WideCharToMultiByte(CP_ACP, flags, text, -1, nullptr, 0, nullptr, nullptr);
+    if (bytes <= 0) return std::string();
+    std::string ansi(static_cast<size_t>(bytes), '\0');
+    WideCharToMultiByte(CP_ACP, flags, text, -1, &ansi[0], bytes, nullptr, nullptr);
+    ansi.resize(static_cast<size_t>(bytes) - 1);
+    return ansi;
+}
+
+// True when the ANSI code page holds every letter of text: converted to it and back, text comes
+// back as it was, so that its ANSI form names the same file.
+inline bool AnsiHolds(const wchar_t* text) {
+    const std::string ansi = AnsiOf(text);
+    const int letters = MultiByteToWideChar(CP_ACP, 0, ansi.c_str(), -1, nullptr, 0);
+    if (letters <= 0) return false;
+    std::wstring back(static_cast<size_t>(letters), L'\0');
+    MultiByteToWideChar(CP_ACP, 0, ansi.c_str(), -1, &back[0], letters);
+    back.resize(static_cast<size_t>(letters) - 1);
+    return back == text;
 }

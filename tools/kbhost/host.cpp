@@ -49,6 +49,33 @@ Function ExportOf(HMODULE module, const char* name) {
     return reinterpret_cast<Function>(reinterpret_cast<void*>(GetProcAddress(module, name)));
 }
 
+// The module composes the path of the binding file in the ANSI code page, so in a folder whose path
+// that code page cannot write it would read nothing, in every program. False, with error naming the
+// first such folder along the path and what to do, when this program's folder is one.
+bool CheckFolderIsAnsi(std::string& error) {
+    wchar_t path[MAX_PATH] = {};
+    const DWORD length = GetModuleFileNameW(nullptr, path, MAX_PATH);
+    if (length == 0 || length >= MAX_PATH) return true;  // the composed paths report it
+    std::wstring folder(path, length);
+    const size_t separator = folder.rfind(L'\\');
+    folder.resize(separator == std::wstring::npos ? 0 : separator);
+    if (AnsiHolds(folder.c_str())) return true;
+    std::wstring name;
+    for (size_t start = 0; start <= folder.size();) {
+        size_t end = folder.find(L'\\', start);
+        if (end == std::wstring::npos) end = folder.size();
+        name = folder.substr(start, end - start);
+        if (!AnsiHolds(name.c_str())) break;
+        start = end + 1;
+    }
+    error = "keybind cannot run from " + AnsiOf(folder.c_str(), WC_NO_BEST_FIT_CHARS) + ": the folder name \"" +
+            AnsiOf(name.c_str(), WC_NO_BEST_FIT_CHARS) + "\" holds letters (shown as ?) that this system's ANSI code page " +
+            std::to_string(GetACP()) +
+            " cannot represent, so the programs that keybind reaches would find no kbkey.xml; move keybind's folder to "
+            "a path whose names hold none of them, such as C:\\keybind";
+    return false;
+}
+
 }  // namespace
 
 bool TrayHostRunning() {
@@ -81,6 +108,7 @@ void HostSession::Release() {
 }
 
 bool HostModule::Load(const HostFlavour& flavour, std::string& error) {
+    if (!CheckFolderIsAnsi(error)) return false;
     // By its full path only: never through the DLL search path.
     if (!PathBesideModule(nullptr, flavour.module, modulePath_)) {
         error = std::string("the folder of this program is too long a path for ") + flavour.module;
