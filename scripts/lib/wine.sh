@@ -38,10 +38,13 @@ kb_winpath() {
     echo "Z:${p//\//\\}"
 }
 
-# kb_wine_env PREFIX: the environment for our Wine runs: the prefix, no debug output, and no
-# prompts to install Mono or Gecko, which our programs never need.
+# kb_wine_env PREFIX: the environment for our Wine runs: the prefix, no debug output, no prompts
+# to install Mono or Gecko, which our programs never need, and the locale C.UTF-8. Wine takes the
+# ANSI code page of a program from its locale, which gives 1252 there, so that a run reads the
+# same whatever the user's own locale; a test that needs another code page sets LC_ALL for the
+# programs it starts (ja_JP.UTF-8 gives 932).
 kb_wine_env() {
-    export WINEPREFIX
+    export WINEPREFIX LC_ALL=C.UTF-8
     WINEPREFIX=$(realpath -m "$1")
     export WINEDEBUG=-all
     export WINEDLLOVERRIDES="mscoree,mshtml="

@@ -34,6 +34,7 @@
 #                  e2e_keydown ID KEY   e2e_keyup ID KEY
 #   debug lines    e2e_debug_lines WHO   e2e_own_debug_line   e2e_only_own_module WHO
 #                  e2e_expect_debug_line WHO [COUNT]
+#   code pages     e2e_code_page WHO   e2e_from_ansi CODE-PAGE
 # WHO names one of the case's processes: a test program by its ID (A), or any other by the NAME
 # it was started under (host, spy, ...). Its output is in WHO's files in the case's folder:
 # app-ID.out and app-ID.err for a test program, NAME.out and NAME.err for the others.
@@ -46,7 +47,15 @@
 # Every check after a press waits for the program to report that it has handled the press: after
 # the key itself the harness presses a marker key, and the program reports its fields when it
 # takes the marker from its queue (see test_app.cpp). Nothing waits a fixed time; every wait is
-# a poll with the bound E2E_TIMEOUT.
+# a poll with the bound E2E_TIMEOUT, which a machine busy with other work (a second test run
+# beside this one, say) still meets: a poll ends as soon as what it waits for holds.
+#
+# Our programs write text in the ANSI code page of their process, as Windows programs do: 1252
+# (Wine takes it from LC_ALL, which the harness sets to C.UTF-8), or 932 for a process started
+# with LC_ALL=ja_JP.UTF-8. Everything that reads their output (e2e_text, e2e_debug_lines,
+# tray_query) turns it into UTF-8 first, so that expectations are written in UTF-8 like the paths
+# they name: a checkout under "Jürgen's Downloads" reads the same as one under /tmp. Paths go to
+# Wine as arguments in UTF-8 (e2e_winpath), which Wine hands to the program in its code page.
 #
 # Run alone, a script starts its own X server and uses the prefix build/wineprefix-e2e; under
 # tests/e2e/run it shares the run's (KB_E2E_SHARED=1). One run at a time uses a prefix (a second
@@ -67,7 +76,7 @@ E2E_BIN=${KB_E2E_BIN:-$E2E_ROOT/build/win32/bin}
 E2E_BIN64=${KB_E2E_BIN64:-$E2E_ROOT/build/win64/bin}
 E2E_WORK=${KB_E2E_WORK:-$E2E_ROOT/build/e2e}
 E2E_PREFIX=${KB_E2E_PREFIX:-$E2E_ROOT/build/wineprefix-e2e}
-E2E_TIMEOUT=10
+E2E_TIMEOUT=30
 # The marker key: in Xvfb's default key map, bound in no test's binding file, arriving once per
 # press and as itself also while Ctrl is held (Scroll Lock arrives twice, Ctrl+Pause as Cancel).
 E2E_MARKER=F12
@@ -84,6 +93,8 @@ E2E_WINEDEBUG="-all,+debugstr"
 #   names          the names of the case's processes, in the order they started
 #   apps           the IDs of the case's test programs, in the order they started
 #   pid:NAME       a process's id
+#   cp:NAME        the ANSI code page that the process NAME writes in (1252 unless started with
+#                  LC_ALL=ja_JP.UTF-8, which gives 932)
 #   stop:NAME      the function that stops it the proper way in e2e_end, if any
 #   event:NAME     the name of the event that stops a test_host
 #   wid:ID         a test program's X window
@@ -149,8 +160,8 @@ e2e_session_wine() {
     local log=$E2E_WORK/session pid
     mkdir -p "$E2E_WORK"
     WINEDEBUG=-all kb_start pid "$log.out" "$log.err" wine "$(e2e_exe test_app.exe)" --title kbtest-session
-    if ! kb_poll 60 e2e_window_of kbtest-session >/dev/null; then
-        echo "${0##*/}: the first Wine program did not open its window within 60 s; its output:" >&2
+    if ! kb_poll 120 e2e_window_of kbtest-session >/dev/null; then
+        echo "${0##*/}: the first Wine program did not open its window within 120 s; its output:" >&2
         cat "$log.out" "$log.err" >&2
         return 1
     fi
@@ -167,14 +178,20 @@ e2e_restart_wine() {
 
 # --- cases --------------------------------------------------------------------------------------
 
-# e2e_case NAME [FILE...]: starts a case in a fresh folder E2E_WORK/NAME holding copies of the
-# FILEs (default: every keybind*.dll of E2E_BIN).
+# e2e_case [--in FOLDER] NAME [FILE...]: starts a case in a fresh folder E2E_WORK/NAME (or the
+# folder FOLDER in it, for a case about the folder's name) holding copies of the FILEs (default:
+# every keybind*.dll of E2E_BIN).
 e2e_case() {
-    local name=$1 dir=$E2E_WORK/$1
+    local inner=""
+    if [ "$1" = --in ]; then
+        inner=/$2
+        shift 2
+    fi
+    local name=$1 dir=$E2E_WORK/$1$inner
     shift
     E2E_SESSION=([passed]=${E2E_SESSION[passed]} [failed]=${E2E_SESSION[failed]} [case]=$name [dir]=$dir
         [error]="" [pids]="" [names]="" [apps]="")
-    rm -rf "$dir"
+    rm -rf "${E2E_WORK:?}/$name"
     mkdir -p "$dir"
     [ $# -gt 0 ] || set -- "$E2E_BIN"/keybind*.dll
     cp "$@" "$dir/"
@@ -298,6 +315,10 @@ e2e_spawn() {
     fi
     kb_start pid "$(e2e_dir "$name.out")" "$(e2e_dir "$name.err")" "$@"
     E2E_SESSION[pid:$name]=$pid
+    case "${LC_ALL:-}" in
+        ja_JP*) E2E_SESSION[cp:$name]=932 ;;
+        *) E2E_SESSION[cp:$name]=1252 ;;
+    esac
     E2E_SESSION[stop:$name]=$stop
     E2E_SESSION[pids]+=" $pid"
     case " ${E2E_SESSION[names]} " in
@@ -373,12 +394,22 @@ e2e_err() {
     e2e_dir "$(e2e_proc "$1").err"
 }
 
-# e2e_text WHO [err]: what WHO wrote on standard output (or error) so far, without the carriage
-# returns of Windows line ends; false while it has written no file.
+# e2e_text WHO [err]: what WHO wrote on standard output (or error) so far, in UTF-8 and without
+# the carriage returns of Windows line ends; false while it has written no file.
 e2e_text() {
     local file
     if [ "${2:-}" = err ]; then file=$(e2e_err "$1"); else file=$(e2e_out "$1"); fi
-    [ -f "$file" ] && tr -d '\r' <"$file"
+    [ -f "$file" ] && tr -d '\r' <"$file" | e2e_from_ansi "$(e2e_code_page "$1")"
+}
+
+# e2e_code_page WHO: the ANSI code page that the case's process WHO writes in.
+e2e_code_page() {
+    echo "${E2E_SESSION[cp:$(e2e_proc "$1")]:-1252}"
+}
+
+# e2e_from_ansi CODE-PAGE: standard input, text in that ANSI code page, as UTF-8.
+e2e_from_ansi() {
+    iconv -c -f "CP$1" -t UTF-8
 }
 
 # e2e_settled WHO PATTERN: WHO has written a line matching PATTERN (grep, on e2e_text), or has
@@ -424,7 +455,7 @@ e2e_host_start() {
 e2e_host_stop() {
     e2e_ok || return 1
     local name=${1:-host}
-    if ! WINEDEBUG=-all e2e_run stop 20 wine "$(e2e_exe test_host.exe)" --stop "${E2E_SESSION[event:$name]}"; then
+    if ! WINEDEBUG=-all e2e_run stop "$E2E_TIMEOUT" wine "$(e2e_exe test_host.exe)" --stop "${E2E_SESSION[event:$name]}"; then
         e2e_fail "test_host --stop failed: $(cat "$(e2e_err stop)")"
         return 1
     fi
@@ -661,17 +692,18 @@ e2e_keyup() {
 
 # --- the module's debug line ----------------------------------------------------------------------
 
-# e2e_debug_lines WHO: the strings that the process passed to OutputDebugStringA, one a line, as
-# Wine printed them (a backslash doubled).
+# e2e_debug_lines WHO: the strings that the process passed to OutputDebugStringA, one a line, in
+# UTF-8. Wine prints each with escapes (a backslash doubled, a byte outside ASCII as \xNN), which
+# are undone here.
 e2e_debug_lines() {
-    sed -n 's/^.*:debugstr:OutputDebugStringA "\(.*\)"$/\1/p' "$(e2e_err "$1")"
+    local line
+    sed -n 's/^.*:debugstr:OutputDebugStringA "\(.*\)"$/\1/p' "$(e2e_err "$1")" |
+        while IFS= read -r line; do printf '%b\n' "$line"; done | e2e_from_ansi "$(e2e_code_page "$1")"
 }
 
-# e2e_own_debug_line: the debug line that the case's module writes, as Wine prints it.
+# e2e_own_debug_line: the debug line that the case's module writes: the path of its binding file.
 e2e_own_debug_line() {
-    local path
-    path=$(e2e_winpath kbkey.xml)
-    echo "${path//\\/\\\\}"
+    e2e_winpath kbkey.xml
 }
 
 # e2e_only_own_module WHO: no module but the case's own attached to the process (a hook left

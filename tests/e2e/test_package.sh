@@ -68,7 +68,7 @@ if e2e_ok; then
     for binary in $BINARIES; do
         paths+=("$(e2e_winpath "$binary")")
     done
-    WINEDEBUG=-all e2e_run version 20 wine "$(e2e_exe test_version.exe)" "${paths[@]}"
+    WINEDEBUG=-all e2e_run version "$E2E_TIMEOUT" wine "$(e2e_exe test_version.exe)" "${paths[@]}"
     status=$?
     [ "$status" -eq 0 ] ||
         e2e_fail "test_version exited with $status: $(tail -n 3 "$(e2e_err version)")"
@@ -82,7 +82,7 @@ if e2e_ok; then
 fi
 for program in kbhost kbhost64 kbkey; do
     e2e_ok || break
-    e2e_run "$program" 20 wine "$(e2e_dir "$program.exe")" --version
+    e2e_run "$program" "$E2E_TIMEOUT" wine "$(e2e_dir "$program.exe")" --version
     status=$?
     [ "$status" -eq 0 ] && [ "$(e2e_text "$program")" = "$program $VERSION" ] ||
         e2e_fail "$program --version exited with $status and said: $(e2e_text "$program")"

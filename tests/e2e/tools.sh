@@ -57,7 +57,7 @@ kbhost_stop_running() {
     e2e_ok || return 1
     local running=$1 program=kbhost status
     [ -f "$(e2e_dir kbhost.exe)" ] || program=kbhost64
-    e2e_run stop 20 wine "$(e2e_dir "$program.exe")" --stop
+    e2e_run stop "$E2E_TIMEOUT" wine "$(e2e_dir "$program.exe")" --stop
     status=$?
     if [ "$status" -ne 0 ]; then
         e2e_fail "$program --stop exited with $status: $(e2e_text stop err)"
