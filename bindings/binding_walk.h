@@ -104,6 +104,7 @@ void WalkBindingDocument(const XmlNode* root, BindingModeList& table, Watch& wat
                 continue;
             }
             const KeyCode code = ParseKeySpec(command->GetAttributeCStr(TriggerAttribute));
+            if (code == InvalidKeyCode) continue;  // no key can press it
             const ReplaceValue replace = ReadReplace(command->GetAttributeCStr(ReplaceAttribute));
             const bool replaces = replace == ReplaceValue::Absent ? modeReplaces : replace == ReplaceValue::Yes;
             if constexpr (Watch::watching) watch.Replace(command, BindingPart::Command, replace, replaces);

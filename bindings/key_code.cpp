@@ -82,7 +82,9 @@ KeySequence ParseKeySequence(const char* text) {
     SplitTokens(std::string(text, length), KeySeparator, tokens);
     KeySequence sequence;
     sequence.reserve(tokens.size());
-    for (const std::string& token : tokens)
-        sequence.push_back(ParseKeySpecRange<false>(token.data(), token.size(), nullptr));
+    for (const std::string& token : tokens) {
+        const KeyCode code = ParseKeySpecRange<false>(token.data(), token.size(), nullptr);
+        if (code != InvalidKeyCode) sequence.push_back(code);
+    }
     return sequence;
 }

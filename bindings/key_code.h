@@ -16,6 +16,10 @@ typedef unsigned short KeyCode;
 // KeyCode values in replay order, each in a 32-bit signed integer (high 16 bits 0). May be empty.
 typedef std::vector<int> KeySequence;
 
+// The code of a key text that names a character no key of the keyboard layout types: no key can
+// press it, so the module binds no trigger of it and skips it in a sequence.
+const KeyCode InvalidKeyCode = 0xFFFF;
+
 const KeyCode KeyShift = 0x0100;
 const KeyCode KeyCtrl = 0x0200;
 const KeyCode KeyAlt = 0x0400;
@@ -45,10 +49,12 @@ extern KeyNameMap KeyNameTable;
 // Sets the 49 pairs of KeyNameList in KeyNameTable, in list order.
 void FillKeyNameTable();
 
-// The KeyCode of one key text ("C-x", "M-S-F4", "PAGEUP", "x"); null gives 0. Never fails.
+// The KeyCode of one key text ("C-x", "M-S-F4", "PAGEUP", "x"); null gives 0; InvalidKeyCode for
+// a character that no key types. Never fails.
 KeyCode ParseKeySpec(const char* keySpec);
 
-// One KeyCode per space-separated token of text, in order. Never fails.
+// One KeyCode per space-separated token of text, in order, but none for a token that is
+// InvalidKeyCode. Never fails.
 KeySequence ParseKeySequence(const char* text);
 
 // Appends the tokens of text, split at any byte of delimiters, to tokens and returns it.

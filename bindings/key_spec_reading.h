@@ -53,10 +53,11 @@ KeyCode ParseKeySpecRange(const char* keySpec, size_t length, KeySpecParts* part
     }
     const size_t rest = static_cast<size_t>(end - p);
     if (rest == 1) {
-        // The key of the character, with the Windows bit kept and VkKeyScanA's Shift, Ctrl and
-        // Alt flags dropped: -1 (no key types it) becomes 0x08FF.
+        // The key of the character, without VkKeyScanA's Shift, Ctrl and Alt flags. No key types
+        // it when VkKeyScanA answers -1: taken for a code, that would read as the Windows key and
+        // key 0xFF, and open the Start menu.
         const SHORT scan = VkKeyScanA(p[0]);
-        code |= static_cast<unsigned>(static_cast<unsigned short>(scan)) & 0x08FF;
+        code = scan == -1 ? InvalidKeyCode : code | (static_cast<unsigned>(static_cast<unsigned short>(scan)) & 0x00FF);
         if constexpr (KeepParts) {
             parts->kind = KeyPartKind::Character;
             parts->keyScan = scan;

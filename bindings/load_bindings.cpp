@@ -36,7 +36,9 @@ void LoadBindings(HINSTANCE moduleInstance) {
     // folder, whose files are none of this module's business: it is shown as far as it goes,
     // and nothing is loaded.
     modulePath[MAX_PATH - 1] = '\0';
-    if (length >= MAX_PATH) {
+    // No path at all (the call failed) would leave "kbkey.xml" alone, a path relative to the
+    // program's current folder: whatever file lies there is none of this module's either.
+    if (length == 0 || length >= MAX_PATH) {
         OutputDebugStringA(modulePath);
         FillKeyNameTable();
         return;

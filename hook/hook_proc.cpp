@@ -1,12 +1,15 @@
 // The keyboard hook procedure: on a key-down, the first mode that accepts the focus window, its
-// parent and the foreground window decides; a bound trigger releases its modifiers, replays its
-// sequence and presses again the modifiers that the user still holds. Every event is passed on,
-// but the key-down of a trigger whose binding replaces it. No allocation, no lock, no state
-// between calls.
+// parent and the foreground window decides; a bound trigger releases its modifiers, types its
+// sequence and presses again the modifiers that the user still holds, ahead of the keys typed after
+// it, which follow in their order. Every event is passed on, but the key-down of a trigger whose
+// binding replaces it. No allocation and no lock; what lasts between calls is this thread's mark
+// while it takes typed-ahead keys out, and what the module learnt of the system's queue.
 #include "hook/hook_proc.h"
 
 #include "bindings/binding_table.h"
+#include "hook/chain_depth.h"
 #include "hook/key_synthesis.h"
+#include "hook/type_ahead.h"
 
 namespace {
 
@@ -47,26 +50,55 @@ bool IsMarshalledFromOtherProcess() {
 // it is never looked up, so no binding can take it.
 bool IsMaskKey(WPARAM wParam) { return (wParam & 0xFF) == MaskKey; }
 
+// A bound trigger went down. The keys typed after it are taken out of the queue first, so that the
+// binding's keystrokes go ahead of them; then, unless the trigger came from a chain of bindings as
+// deep as they may go, the binding fires. True when it fired.
+__attribute__((noinline)) bool Fire(const Binding& binding, KeyCode live, WPARAM wParam, LPARAM lParam) {
+    // Read before anything is sent, so that the modifiers held are the user's own; and before the
+    // keys behind the trigger are taken, since asking for the input stream's state lets the
+    // system queue keys typed meanwhile (Wine does), which the taking then finds. Between the
+    // taking and the sending nothing may let keys in ahead of the binding's.
+    HeldModifiers held = ReadHeldModifiers(live);
+    TypedAhead ahead;
+    bool more = TakeTypedAhead(wParam, lParam, ahead);
+    NoteKeptReleases(held, ahead);
+    const int depth = ChainDepthOf(ahead.triggerExtra);
+    const bool fires = depth < ChainLimit;
+    KeyBatch batch;
+    StartBatch(batch, ChainExtra(depth + 1));
+    if (more) AddOverflowMark(batch);
+    if (fires) {
+        ReleaseModifiers(batch, held);
+        for (int step : binding.sequence) SendKeyCode(batch, step);
+        // Without this, Windows would count the modifiers as up while the user still holds them,
+        // and the next tap of the key (or a key typed ahead) would arrive without them.
+        RestoreModifiers(batch, held);
+    }
+    // The keys beyond the room follow in rounds, each behind the last.
+    for (bool sent = SendWithTypedAhead(batch, ahead); more && sent; sent = SendWithTypedAhead(batch, ahead))
+        more = TakeMoreTypedAhead(ahead);
+    return fires;
+}
+
 }  // namespace
 
 extern "C" LRESULT CALLBACK Keybind_HookProc(int code, WPARAM wParam, LPARAM lParam) {
     if (code != HC_ACTION) return CallNextHookEx(SharedHookHandle, code, wParam, lParam);
+    // This thread is taking its typed-ahead keys out: the message goes to that taking as it is; the
+    // next hooks hear of it when it is sent again.
+    if (TypedAhead* taking = TypedAheadOfThisThread()) {
+        ++taking->hooked;
+        return 0;
+    }
     if (!IsKeyUp(lParam) && !IsMaskKey(wParam) && !IsMarshalledFromOtherProcess()) {
         WindowClasses context;
         GatherContext(context);
         if (const BindingMode* mode = FindMode(BindingTable, context)) {
             KeyCode live = LiveKeyCode(wParam);
             if (const Binding* binding = FindBinding(*mode, live)) {
-                // Read before anything is sent: the modifiers held now are the user's own.
-                const HeldModifiers held = ReadHeldModifiers(live);
-                ReleaseModifiers(held);
-                for (int step : binding->sequence) SendKeyCode(step);
-                // Without this, Windows would count the modifiers as up while the user still holds
-                // them, and the next tap of the key would arrive without them.
-                RestoreModifiers(held);
                 // The program never sees this key-down, so its own command on the key stays
                 // closed; the key-up goes on as usual.
-                if (binding->replace) return 1;
+                if (Fire(*binding, live, wParam, lParam) && binding->replace) return 1;
             }
         }
     }

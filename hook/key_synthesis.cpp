@@ -1,6 +1,7 @@
-// Keystroke synthesis: every event is one keybd_event(key, 0, flags, 0). A bound sequence is typed
-// with the generic Shift, Ctrl and Alt codes and the left Windows key; the trigger's own modifiers
-// are released, and pressed again afterwards, on the side that the user holds.
+// Keystroke synthesis: every event is one keystroke of a KeyBatch (key, scan code 0, flags, the
+// batch's chain mark). A bound sequence is typed with the generic Shift, Ctrl and Alt codes and the
+// left Windows key; the trigger's own modifiers are released, and pressed again afterwards, on the
+// side that the user holds.
 #include "hook/key_synthesis.h"
 
 #include "bindings/key_code.h"
@@ -21,12 +22,12 @@ const Modifier Modifiers[4] = {{KeyAlt, VK_MENU, VK_LMENU, VK_RMENU},
                                {KeyShift, VK_SHIFT, VK_LSHIFT, VK_RSHIFT},
                                {KeyWin, VK_LWIN, 0, 0}};
 
-void KeyDown(BYTE vk, DWORD flags = 0) { keybd_event(vk, 0, flags, 0); }
-void KeyUp(BYTE vk, DWORD flags = 0) { keybd_event(vk, 0, flags | KEYEVENTF_KEYUP, 0); }
+void KeyDown(KeyBatch& batch, BYTE vk, DWORD flags = 0) { AddKeystroke(batch, vk, flags); }
+void KeyUp(KeyBatch& batch, BYTE vk, DWORD flags = 0) { AddKeystroke(batch, vk, flags | KEYEVENTF_KEYUP); }
 
-void TapMaskKey() {
-    KeyDown(MaskKey);
-    KeyUp(MaskKey);
+void TapMaskKey(KeyBatch& batch) {
+    KeyDown(batch, MaskKey);
+    KeyUp(batch, MaskKey);
 }
 
 // The right Ctrl and the right Alt are extended keys: without the flag, their events would be
@@ -39,22 +40,22 @@ void Note(HeldModifiers& held, BYTE vk, bool masked) {
 
 }  // namespace
 
-void SendKeyCode(int code) {
+void SendKeyCode(KeyBatch& batch, int code) {
     // Each held modifier is released and pressed again, so that it is down even when the user is
     // not holding it, and sent as a fresh press when the user is.
     for (const Modifier& m : Modifiers) {
         if (code & m.bit) {
-            KeyUp(m.generic);
-            KeyDown(m.generic);
+            KeyUp(batch, m.generic);
+            KeyDown(batch, m.generic);
         }
     }
     BYTE key = static_cast<BYTE>(code & 0xFF);
     if (key != 0) {
-        KeyDown(key);
-        KeyUp(key);
+        KeyDown(batch, key);
+        KeyUp(batch, key);
     }
     for (int i = 3; i >= 0; --i)
-        if (code & Modifiers[i].bit) KeyUp(Modifiers[i].generic);
+        if (code & Modifiers[i].bit) KeyUp(batch, Modifiers[i].generic);
 }
 
 HeldModifiers ReadHeldModifiers(int code) {
@@ -73,18 +74,18 @@ HeldModifiers ReadHeldModifiers(int code) {
     return held;
 }
 
-void ReleaseModifiers(const HeldModifiers& held) {
-    if (held.quiet) TapMaskKey();
-    for (int i = 0; i < held.count; ++i) KeyUp(held.keys[i].vk, held.keys[i].flags);
+void ReleaseModifiers(KeyBatch& batch, const HeldModifiers& held) {
+    if (held.quiet) TapMaskKey(batch);
+    for (int i = 0; i < held.count; ++i) KeyUp(batch, held.keys[i].vk, held.keys[i].flags);
 }
 
-void RestoreModifiers(const HeldModifiers& held) {
+void RestoreModifiers(KeyBatch& batch, const HeldModifiers& held) {
     bool quiet = false;
     for (int i = 0; i < held.count; ++i) {
         const HeldKey& key = held.keys[i];
         if (!key.stillHeld) continue;
-        KeyDown(key.vk, key.flags);
+        KeyDown(batch, key.vk, key.flags);
         quiet |= key.masked;
     }
-    if (quiet) TapMaskKey();
+    if (quiet) TapMaskKey(batch);
 }

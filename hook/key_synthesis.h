@@ -1,13 +1,14 @@
-// Turning KeyCode values into synthesised keystrokes with keybd_event, and handing a trigger's
-// modifiers back to the user once its sequence has been typed.
+// Turning KeyCode values into synthesised keystrokes, gathered in a KeyBatch, and handing a
+// trigger's modifiers back to the user once its sequence has been typed.
 #pragma once
 
+#include "hook/key_batch.h"
 #include "platform/win32.h"
 
 // Presses the code's modifiers (each released first, then pressed: Alt, Ctrl, Shift, Windows),
 // presses and releases its main key, and releases the modifiers in reverse order: 3m + 2 events.
 // Always the generic Shift, Ctrl and Alt codes and the left Windows key. Bits 12 and up are ignored.
-void SendKeyCode(int code);
+void SendKeyCode(KeyBatch& batch, int code);
 
 // One key that holds a modifier of a trigger: a side (left or right) that the thread's key state
 // shows down, or the generic code when it shows neither side down.
@@ -34,12 +35,12 @@ HeldModifiers ReadHeldModifiers(int code);
 // One key-up for each held key, in the order Alt, Ctrl, Shift, Windows. When Alt or Windows is
 // among them, the unassigned key MaskKey is tapped first, so that no release reads as a lone press
 // of Alt (which opens the menu bar) or of Windows (the Start menu).
-void ReleaseModifiers(const HeldModifiers& held);
+void ReleaseModifiers(KeyBatch& batch, const HeldModifiers& held);
 
 // Presses again, in the same order, each held key that the user still holds, and taps MaskKey
 // after them when Alt or Windows is among them, so that the user's own release of it later is no
 // lone press either. Keys whose release is already in the input stream stay up.
-void RestoreModifiers(const HeldModifiers& held);
+void RestoreModifiers(KeyBatch& batch, const HeldModifiers& held);
 
 // An unassigned virtual key that only the module sends: no program acts on it, and the hook never
 // looks it up, so it can never set off a binding.

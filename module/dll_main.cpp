@@ -3,14 +3,19 @@
 
 #include "bindings/load_bindings.h"
 #include "hook/hook_proc.h"
+#include "hook/type_ahead.h"
 
 HINSTANCE ModuleInstance = nullptr;
 bool HookInstalledHere = false;
+HHOOK OwnHook = nullptr;
 
 extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID) {
     if (reason == DLL_PROCESS_ATTACH) {
         DisableThreadLibraryCalls(instance);
+        AttachTypeAhead();
         LoadBindings(instance);
+    } else if (reason == DLL_PROCESS_DETACH) {
+        DetachTypeAhead();
     }
     // Recorded for every notification, detach included: it is always this module's own handle.
     ModuleInstance = instance;
@@ -18,16 +23,23 @@ extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID) {
 }
 
 extern "C" int Keybind_SetHook() {
-    // A failed install stores null as well, so the handle always tells what this call achieved.
-    SharedHookHandle = SetWindowsHookExA(WH_KEYBOARD, Keybind_HookProc, ModuleInstance, 0);
+    // Installed already: a second hook would only make every key act twice.
+    if (OwnHook != nullptr) return 1;
+    HHOOK hook = SetWindowsHookExA(WH_KEYBOARD, Keybind_HookProc, ModuleInstance, 0);
+    // A failed install leaves the shared handle as it was: a hook installed before still passes its
+    // events on with it.
+    if (hook == nullptr) return 0;
+    OwnHook = hook;
+    SharedHookHandle = hook;
     // Once a hook was installed from this process, this process is the host for good: an earlier
-    // hook may outlive a failed second install or the removal of a newer one.
-    if (SharedHookHandle != nullptr) HookInstalledHere = true;
-    return SharedHookHandle != nullptr ? 1 : 0;
+    // hook of another process may outlive the removal of this one.
+    HookInstalledHere = true;
+    return 1;
 }
 
 extern "C" int Keybind_FreeHook() {
-    if (!UnhookWindowsHookEx(SharedHookHandle)) return 0;  // still installed: the host may call again
-    SharedHookHandle = nullptr;
+    if (!UnhookWindowsHookEx(OwnHook)) return 0;  // still installed: the host may call again
+    if (SharedHookHandle == OwnHook) SharedHookHandle = nullptr;
+    OwnHook = nullptr;
     return 1;
 }

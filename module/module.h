@@ -6,6 +6,11 @@
 // This process's instance handle of the module, recorded by DllMain.
 extern HINSTANCE ModuleInstance;
 
+// The hook that this process's Keybind_SetHook installed and its Keybind_FreeHook has not removed;
+// null when there is none. Per process: whatever another host does to the shared handle, each host
+// can always remove the hook it installed.
+extern HHOOK OwnHook;
+
 extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved);
 extern "C" int Keybind_SetHook();
 extern "C" int Keybind_FreeHook();

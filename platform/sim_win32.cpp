@@ -2,6 +2,7 @@
 // and file mapping over POSIX open/mmap. Test equipment only; see sim_win32.h for what it models.
 #include "platform/sim_win32.h"
 
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
@@ -28,13 +29,22 @@ struct FileObject {
     uint64_t size;   // for a mapping: the bytes it covers
 };
 
+// One hook of the chain: its handle and its procedure.
+struct Hook {
+    HHOOK handle;
+    HOOKPROC proc;
+};
+
 struct Machine {
     std::vector<Window> windows;  // HWND n is windows[n - 1]
     HWND focus = nullptr;
     HWND foreground = nullptr;
     DWORD currentProcess = 1;
-    bool keyDown[256] = {};       // the thread's key state
+    bool threadStart[256] = {};   // the key state that a thread starts with
     bool asyncKeyDown[256] = {};  // the input stream's
+    sim::HookedMessage hookedMessage = sim::HookedMessage::StaysQueued;
+    int sendLimit = -1;
+    std::vector<bool> tlsSlots;   // slot n is in use
 
     bool logCalls = false;
     std::vector<std::string> calls;
@@ -42,7 +52,7 @@ struct Machine {
 
     std::vector<sim::KeyEvent> keyEvents;
     std::vector<sim::SetHookCall> setHookCalls;
-    std::vector<HHOOK> installed;
+    std::vector<Hook> installed;
     uintptr_t nextHookValue = 0x1000;
     bool failSetHook = false;
     bool failUnhook = false;
@@ -57,7 +67,74 @@ struct Machine {
 };
 
 Machine machine;
-std::mutex logLock;  // guards the logs and counters that calls from several threads write
+std::mutex logLock;  // guards the logs, counters and input state that calls from several threads write
+
+// Which machine a thread's state belongs to: Reset starts a new one, and each thread's state is
+// made afresh at its first use on it.
+std::atomic<unsigned long> machineNumber{1};
+
+// A key message in a thread's queue: the message as the program takes it, the key it was typed on
+// (the side of Shift, Ctrl and Alt), and its input's extra information.
+struct QueuedKey {
+    unsigned long id;
+    MSG msg;
+    BYTE key;
+    ULONG_PTR extra;
+};
+
+// A queue over a vector whose room is made once: taking and putting allocate nothing while the
+// queue stays within it, so that a test that counts the module's allocations counts no queue's.
+template <class T>
+class Fifo {
+public:
+    Fifo() { items_.reserve(4096); }
+    bool empty() const { return head_ == items_.size(); }
+    size_t size() const { return items_.size() - head_; }
+    T& front() { return items_[head_]; }
+    void push_back(const T& item) { items_.push_back(item); }
+    void pop_front() {
+        if (++head_ == items_.size()) {
+            items_.clear();
+            head_ = 0;
+        }
+    }
+    // The item at position i from the front, and its removal.
+    T& at(size_t i) { return items_[head_ + i]; }
+    void erase(size_t i) {
+        items_.erase(items_.begin() + static_cast<long>(head_ + i));
+        if (head_ == items_.size()) {
+            items_.clear();
+            head_ = 0;
+        }
+    }
+
+private:
+    std::vector<T> items_;
+    size_t head_ = 0;
+};
+
+// What belongs to one thread: its key state, its queue of key messages and its posted messages,
+// the extra information of the last message it took, and its thread-local slots.
+struct ThreadState {
+    unsigned long machine = 0;
+    bool keyDown[256] = {};
+    Fifo<QueuedKey> input;
+    Fifo<MSG> posted;
+    ULONG_PTR lastExtra = 0;
+    std::map<DWORD, void*> slots;
+};
+thread_local ThreadState thisThread;
+std::atomic<unsigned long> nextMessageId{1};
+
+ThreadState& ThisThread() {
+    const unsigned long current = machineNumber.load();
+    if (thisThread.machine != current) {
+        thisThread = ThreadState();
+        thisThread.machine = current;
+        std::memcpy(thisThread.keyDown, machine.threadStart, sizeof thisThread.keyDown);
+    }
+    return thisThread;
+}
 
 const Window* Find(HWND hwnd) {
     uintptr_t n = reinterpret_cast<uintptr_t>(hwnd);
@@ -132,15 +209,6 @@ std::string KeyArg(int vk) {
     return Hex(static_cast<unsigned>(vk));
 }
 
-std::string KeyFlagsArg(DWORD flags) {
-    std::string out;
-    if (flags & KEYEVENTF_EXTENDEDKEY) out = "KEYEVENTF_EXTENDEDKEY";
-    if (flags & KEYEVENTF_KEYUP) out += out.empty() ? "KEYEVENTF_KEYUP" : " | KEYEVENTF_KEYUP";
-    DWORD rest = flags & ~DWORD(KEYEVENTF_EXTENDEDKEY | KEYEVENTF_KEYUP);
-    if (rest != 0) out += (out.empty() ? "" : " | ") + Hex(rest);
-    return out.empty() ? "0" : out;
-}
-
 // A file object as what it is; null and INVALID_HANDLE_VALUE as themselves.
 std::string FileArg(const FileObject* f) {
     if (f == nullptr) return "null";
@@ -171,6 +239,7 @@ void Reset() {
     std::lock_guard<std::mutex> hold(logLock);
     for (auto& v : machine.views) munmap(const_cast<void*>(v.first), v.second);
     machine = Machine();
+    ++machineNumber;
 }
 
 HWND AddWindow(const char* className, HWND parent, DWORD processId) {
@@ -183,14 +252,23 @@ void SetFocusWindow(HWND hwnd) { machine.focus = hwnd; }
 void SetForegroundWindow(HWND hwnd) { machine.foreground = hwnd; }
 void SetCurrentProcessId(DWORD id) { machine.currentProcess = id; }
 void SetKeyDown(int vk, bool down) {
-    machine.keyDown[vk & 0xFF] = down;
+    machine.threadStart[vk & 0xFF] = down;
+    ThisThread().keyDown[vk & 0xFF] = down;
+    std::lock_guard<std::mutex> hold(logLock);
     machine.asyncKeyDown[vk & 0xFF] = down;
 }
 
 void SetKeyReleased(int vk) {
-    machine.keyDown[vk & 0xFF] = true;
+    machine.threadStart[vk & 0xFF] = true;
+    ThisThread().keyDown[vk & 0xFF] = true;
+    std::lock_guard<std::mutex> hold(logLock);
     machine.asyncKeyDown[vk & 0xFF] = false;
 }
+
+void SetHookedMessage(HookedMessage rule) { machine.hookedMessage = rule; }
+void LimitSendInput(int inputs) { machine.sendLimit = inputs; }
+size_t QueuedKeys() { return ThisThread().input.size(); }
+size_t PostedMessages() { return ThisThread().posted.size(); }
 
 void StartCallLog() { machine.logCalls = true; }
 
@@ -214,7 +292,11 @@ void ClearKeyEvents() {
 void FailSetHook(bool fail) { machine.failSetHook = fail; }
 void FailUnhook(bool fail) { machine.failUnhook = fail; }
 std::vector<SetHookCall> SetHookCalls() { return machine.setHookCalls; }
-std::vector<HHOOK> InstalledHooks() { return machine.installed; }
+std::vector<HHOOK> InstalledHooks() {
+    std::vector<HHOOK> handles;
+    for (const Hook& hook : machine.installed) handles.push_back(hook.handle);
+    return handles;
+}
 void SetNextHookResult(LRESULT result) { machine.nextHookResult = result; }
 
 std::vector<NextHookCall> NextHookCalls() {
@@ -248,7 +330,7 @@ HHOOK WINAPI SetWindowsHookExA(int idHook, HOOKPROC lpfn, HINSTANCE hmod, DWORD 
     if (machine.failSetHook) return nullptr;
     HHOOK hook = reinterpret_cast<HHOOK>(machine.nextHookValue);
     machine.nextHookValue += 0x10;
-    machine.installed.push_back(hook);
+    machine.installed.push_back(Hook{hook, lpfn});
     return hook;
 }
 
@@ -256,7 +338,7 @@ BOOL WINAPI UnhookWindowsHookEx(HHOOK hhk) {
     if (Logging()) Log("UnhookWindowsHookEx(" + Hex(reinterpret_cast<uintptr_t>(hhk)) + ")");
     if (machine.failUnhook || hhk == nullptr) return FALSE;
     for (size_t i = 0; i < machine.installed.size(); ++i) {
-        if (machine.installed[i] == hhk) {
+        if (machine.installed[i].handle == hhk) {
             machine.installed.erase(machine.installed.begin() + static_cast<long>(i));
             return TRUE;
         }
@@ -319,20 +401,219 @@ SHORT KeyStateOf(const bool (&state)[256], int vk) { return IsDown(state, vk) ? 
 
 SHORT WINAPI GetKeyState(int nVirtKey) {
     if (Logging()) Log("GetKeyState(" + KeyArg(nVirtKey) + ")");
-    return KeyStateOf(machine.keyDown, nVirtKey);
+    return KeyStateOf(ThisThread().keyDown, nVirtKey);
 }
 
 SHORT WINAPI GetAsyncKeyState(int vKey) {
     if (Logging()) Log("GetAsyncKeyState(" + KeyArg(vKey) + ")");
+    std::lock_guard<std::mutex> hold(logLock);
     return KeyStateOf(machine.asyncKeyDown, vKey);
 }
 
-// Logged with the key and the flags; the scan code and the extra information are in the
-// keystroke log.
-void WINAPI keybd_event(BYTE bVk, BYTE bScan, DWORD dwFlags, ULONG_PTR dwExtraInfo) {
-    if (Logging()) Log("keybd_event(" + KeyArg(bVk) + ", " + KeyFlagsArg(dwFlags) + ")");
-    std::lock_guard<std::mutex> hold(logLock);
-    machine.keyEvents.push_back(sim::KeyEvent{bVk, bScan, dwFlags, dwExtraInfo});
+BOOL WINAPI GetKeyboardState(BYTE* lpKeyState) {
+    if (Logging()) Log("GetKeyboardState()");
+    const ThreadState& thread = ThisThread();
+    for (int vk = 0; vk < 256; ++vk) lpKeyState[vk] = IsDown(thread.keyDown, vk) ? 0x80 : 0;
+    return TRUE;
+}
+
+// A generic Shift, Ctrl or Alt reads down whenever a side does; it is down by itself only where
+// neither side is.
+BOOL WINAPI SetKeyboardState(BYTE* lpKeyState) {
+    if (Logging()) Log("SetKeyboardState()");
+    ThreadState& thread = ThisThread();
+    for (int vk = 0; vk < 256; ++vk) thread.keyDown[vk] = (lpKeyState[vk] & 0x80) != 0;
+    const int sides[3][3] = {{VK_SHIFT, VK_LSHIFT, VK_RSHIFT}, {VK_CONTROL, VK_LCONTROL, VK_RCONTROL},
+                             {VK_MENU, VK_LMENU, VK_RMENU}};
+    for (const auto& m : sides)
+        if (thread.keyDown[m[1]] || thread.keyDown[m[2]]) thread.keyDown[m[0]] = false;
+    return TRUE;
+}
+
+namespace {
+
+bool IsAltKey(int vk) { return vk == VK_MENU || vk == VK_LMENU || vk == VK_RMENU; }
+
+int GenericOf(int vk) {
+    switch (vk) {
+    case VK_LSHIFT: case VK_RSHIFT: return VK_SHIFT;
+    case VK_LCONTROL: case VK_RCONTROL: return VK_CONTROL;
+    case VK_LMENU: case VK_RMENU: return VK_MENU;
+    }
+    return vk;
+}
+
+// The key of the keyboard that a generic code stands for, by the scan code (Shift) or the
+// extended flag (Ctrl, Alt), as Windows tells the sides apart.
+int SideOf(int vk, BYTE scan, bool extended) {
+    switch (vk) {
+    case VK_SHIFT: return scan == 0x36 ? VK_RSHIFT : VK_LSHIFT;
+    case VK_CONTROL: return extended ? VK_RCONTROL : VK_LCONTROL;
+    case VK_MENU: return extended ? VK_RMENU : VK_LMENU;
+    }
+    return vk;
+}
+
+// A scan code for each key: the keyboard's own for the modifiers, any fixed one for the others.
+BYTE ScanOf(int vk) {
+    switch (vk) {
+    case VK_LSHIFT: case VK_SHIFT: return 0x2A;
+    case VK_RSHIFT: return 0x36;
+    case VK_LCONTROL: case VK_RCONTROL: case VK_CONTROL: return 0x1D;
+    case VK_LMENU: case VK_RMENU: case VK_MENU: return 0x38;
+    case VK_LWIN: return 0x5B;
+    }
+    return static_cast<BYTE>(0x40 + (vk & 0x3F));
+}
+
+bool IsExtendedKey(int vk) {
+    return vk == VK_RCONTROL || vk == VK_RMENU || vk == VK_LWIN || vk == VK_RWIN || (vk >= 0x21 && vk <= 0x28) ||
+           vk == 0x2D || vk == 0x2E;
+}
+
+// Puts one key input into the calling thread's queue, and moves the input stream's state.
+void Queue(int vk, BYTE scan, DWORD flags, ULONG_PTR extra) {
+    const bool up = (flags & KEYEVENTF_KEYUP) != 0;
+    const bool extended = (flags & KEYEVENTF_EXTENDEDKEY) != 0;
+    const int key = SideOf(vk & 0xFF, scan, extended);
+    bool before;
+    bool alt;
+    bool ctrl;
+    {
+        std::lock_guard<std::mutex> hold(logLock);
+        before = IsDown(machine.asyncKeyDown, key);
+        alt = IsDown(machine.asyncKeyDown, VK_MENU);
+        ctrl = IsDown(machine.asyncKeyDown, VK_CONTROL);
+        machine.asyncKeyDown[key] = !up;
+        if (up) machine.asyncKeyDown[GenericOf(key)] = false;
+    }
+    const bool system = IsAltKey(key) || (alt && !ctrl);
+    MSG msg;
+    std::memset(&msg, 0, sizeof msg);
+    msg.hwnd = machine.focus;
+    msg.message = system ? (up ? WM_SYSKEYUP : WM_SYSKEYDOWN) : (up ? WM_KEYUP : WM_KEYDOWN);
+    msg.wParam = static_cast<WPARAM>(GenericOf(key));
+    msg.lParam = static_cast<LPARAM>(static_cast<int32_t>(1u | static_cast<DWORD>(scan) << 16 |
+                                                          (extended ? 1u << 24 : 0u) | (before ? 1u << 30 : 0u) |
+                                                          (up ? 1u << 31 : 0u)));
+    ThisThread().input.push_back(QueuedKey{nextMessageId++, msg, static_cast<BYTE>(key), extra});
+}
+
+// The thread takes a key message: its key state follows it.
+void Accept(ThreadState& thread, const QueuedKey& queued) {
+    const bool up = (static_cast<DWORD>(queued.msg.lParam) & 0x80000000u) != 0;
+    thread.keyDown[queued.key] = !up;
+    if (up) thread.keyDown[GenericOf(queued.key)] = false;
+}
+
+LRESULT CallHook(int code, WPARAM wParam, LPARAM lParam) {
+    HOOKPROC proc = machine.installed.empty() ? nullptr : machine.installed.back().proc;
+    return proc ? proc(code, wParam, lParam) : 0;
+}
+
+bool InRange(UINT message, UINT first, UINT last) {
+    return (first == 0 && last == 0) || (message >= first && message <= last);
+}
+
+// Takes the next message of the calling thread in [first, last] (all: 0, 0), posted ones first;
+// false when there is none. The hook is called for each key message as the system calls it, and
+// may drop it.
+bool Take(MSG& out, UINT first, UINT last) {
+    ThreadState& thread = ThisThread();
+    for (;;) {
+        for (size_t i = 0; i < thread.posted.size(); ++i) {
+            if (!InRange(thread.posted.at(i).message, first, last)) continue;
+            out = thread.posted.at(i);
+            thread.posted.erase(i);
+            thread.lastExtra = 0;
+            return true;
+        }
+        if (thread.input.empty() || !InRange(thread.input.front().msg.message, first, last)) return false;
+        const QueuedKey head = thread.input.front();
+        const bool takenFirst = machine.hookedMessage == sim::HookedMessage::TakenFirst;
+        if (takenFirst) {
+            thread.input.pop_front();
+            Accept(thread, head);
+        }
+        const LRESULT dropped = CallHook(HC_ACTION, head.msg.wParam, head.msg.lParam);
+        // Left queued while the hook ran, it is taken out now, unless a look inside the hook took
+        // it already.
+        if (!takenFirst && !thread.input.empty() && thread.input.front().id == head.id) {
+            thread.input.pop_front();
+            Accept(thread, head);
+        }
+        if (dropped != 0) continue;
+        out = head.msg;
+        thread.lastExtra = head.extra;
+        return true;
+    }
+}
+
+}  // namespace
+
+namespace sim {
+
+void TypeKey(int vk, bool down) {
+    Queue(vk, ScanOf(vk), (down ? 0 : KEYEVENTF_KEYUP) | (IsExtendedKey(vk) ? KEYEVENTF_EXTENDEDKEY : 0), 0);
+}
+
+std::vector<TakenMessage> ProgramTakesKeys() {
+    std::vector<TakenMessage> received;
+    MSG msg;
+    while (Take(msg, 0, 0)) {
+        const ThreadState& thread = ThisThread();
+        received.push_back(TakenMessage{msg, IsDown(thread.keyDown, VK_SHIFT), IsDown(thread.keyDown, VK_CONTROL),
+                                        IsDown(thread.keyDown, VK_MENU)});
+    }
+    return received;
+}
+
+}  // namespace sim
+
+UINT WINAPI SendInput(UINT cInputs, LPINPUT pInputs, int cbSize) {
+    if (Logging()) Log("SendInput(" + std::to_string(cInputs) + ")");
+    if (cbSize != static_cast<int>(sizeof(INPUT))) return 0;
+    UINT count = cInputs;
+    if (machine.sendLimit >= 0 && count > static_cast<UINT>(machine.sendLimit)) count = static_cast<UINT>(machine.sendLimit);
+    for (UINT i = 0; i < count; ++i) {
+        const KEYBDINPUT& ki = pInputs[i].ki;
+        {
+            std::lock_guard<std::mutex> hold(logLock);
+            machine.keyEvents.push_back(sim::KeyEvent{static_cast<BYTE>(ki.wVk), static_cast<BYTE>(ki.wScan),
+                                                      ki.dwFlags, ki.dwExtraInfo});
+        }
+        Queue(ki.wVk, static_cast<BYTE>(ki.wScan), ki.dwFlags, ki.dwExtraInfo);
+    }
+    return count;
+}
+
+BOOL WINAPI PeekMessageA(MSG* lpMsg, HWND, UINT wMsgFilterMin, UINT wMsgFilterMax, UINT wRemoveMsg) {
+    if (Logging()) Log(wRemoveMsg & PM_REMOVE ? "PeekMessageA(PM_REMOVE)" : "PeekMessageA(PM_NOREMOVE)");
+    if ((wRemoveMsg & PM_REMOVE) == 0) return FALSE;  // the module only ever takes messages out
+    return Take(*lpMsg, wMsgFilterMin, wMsgFilterMax) ? TRUE : FALSE;
+}
+
+BOOL WINAPI PostMessageA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
+    if (Logging()) Log("PostMessageA(" + WindowArg(hWnd) + ", " + Hex(Msg) + ", " + Hex(wParam) + ")");
+    MSG msg;
+    std::memset(&msg, 0, sizeof msg);
+    msg.hwnd = hWnd;
+    msg.message = Msg;
+    msg.wParam = wParam;
+    msg.lParam = lParam;
+    ThisThread().posted.push_back(msg);
+    return TRUE;
+}
+
+DWORD WINAPI GetQueueStatus(UINT flags) {
+    if (Logging()) Log("GetQueueStatus(QS_KEY)");
+    const DWORD keys = (flags & QS_KEY) != 0 && !ThisThread().input.empty() ? QS_KEY : 0;
+    return keys << 16 | keys;
+}
+
+LPARAM WINAPI GetMessageExtraInfo() {
+    if (Logging()) Log("GetMessageExtraInfo()");
+    return static_cast<LPARAM>(ThisThread().lastExtra);
 }
 
 SHORT WINAPI VkKeyScanA(CHAR ch) { return UsVkKeyScan(static_cast<unsigned char>(ch)); }
@@ -452,6 +733,36 @@ UINT WINAPI GetACP() { return machine.codePage; }
 DWORD WINAPI GetCurrentProcessId() {
     if (Logging()) Log("GetCurrentProcessId()");
     return machine.currentProcess;
+}
+
+DWORD WINAPI TlsAlloc() {
+    std::lock_guard<std::mutex> hold(logLock);
+    for (size_t i = 0; i < machine.tlsSlots.size(); ++i) {
+        if (!machine.tlsSlots[i]) {
+            machine.tlsSlots[i] = true;
+            return static_cast<DWORD>(i);
+        }
+    }
+    machine.tlsSlots.push_back(true);
+    return static_cast<DWORD>(machine.tlsSlots.size() - 1);
+}
+
+BOOL WINAPI TlsFree(DWORD dwTlsIndex) {
+    std::lock_guard<std::mutex> hold(logLock);
+    if (dwTlsIndex >= machine.tlsSlots.size() || !machine.tlsSlots[dwTlsIndex]) return FALSE;
+    machine.tlsSlots[dwTlsIndex] = false;
+    return TRUE;
+}
+
+LPVOID WINAPI TlsGetValue(DWORD dwTlsIndex) {
+    const auto& slots = ThisThread().slots;
+    auto it = slots.find(dwTlsIndex);
+    return it == slots.end() ? nullptr : it->second;
+}
+
+BOOL WINAPI TlsSetValue(DWORD dwTlsIndex, LPVOID lpTlsValue) {
+    ThisThread().slots[dwTlsIndex] = lpTlsValue;
+    return TRUE;
 }
 
 int WINAPI lstrlenA(LPCSTR lpString) { return lpString ? static_cast<int>(std::strlen(lpString)) : 0; }

@@ -3,9 +3,11 @@
 # tests/e2e/test_notepad.sh.
 #
 #   np_require                every program the rows need is built (exits the script when not)
-#   np_begin 32|64 BINDINGS   one Notepad and one host for the rows that follow: a case folder
-#                             build/e2e/notepad-BITS with the module, the host of that bitness
-#                             alone and the binding file BINDINGS; Notepad opens a file there
+#   np_begin 32|64 BINDINGS [NAME [test]]  one Notepad and one host for the rows that follow: a
+#                             case folder build/e2e/NAME-BITS (NAME: notepad) with the module, the
+#                             host of that bitness alone (kbhost, or the test host with "test",
+#                             which installs any file without checking it) and the binding file
+#                             BINDINGS; Notepad opens a file there
 #   np_row NAME               starts a row, reported as NAME-BITS
 #   np_arrange TEXT CARET     sets the page's text ("\n" for a line break) and caret, unchanged
 #   np_keys XDOTOOL-ARGS...   presses keys as a person does (keydown Control_L key b keyup ...)
@@ -32,7 +34,8 @@
 #
 # The state of the one Notepad that the rows share, in one place that only this file touches:
 #   wine64     the wine64 loader (np_require)
-#   bits       32 or 64;  host: the host program, kbhost or kbhost64
+#   bits       32 or 64;  host: the host program, kbhost, kbhost64 or test (the test host)
+#   name       the case's name (notepad)
 #   probe_exe  the probe of that bitness;  file, title: Notepad's file and its window's title
 #   runs       how many times Notepad has started;  notepad: the case's process name of the last
 #   wid        Notepad's X window
@@ -46,7 +49,7 @@ NP_MARKER=q
 
 np_require() {
     e2e_require kbhost.exe notepad_probe.exe keybind.dll
-    e2e_require --64 kbhost64.exe keybind64.dll notepad_probe64.exe
+    e2e_require --64 kbhost64.exe keybind64.dll notepad_probe64.exe test_host64.exe
     NP_SESSION[wine64]=$(dpkg -L wine64 2>/dev/null | grep '/wine64$' | head -n1)
     if [ -z "${NP_SESSION[wine64]}" ] || [ ! -x "${NP_SESSION[wine64]}" ]; then
         echo "${0##*/}: the wine64 loader is missing (scripts/install-deps wine)" >&2
@@ -57,24 +60,26 @@ np_require() {
 # --- one Notepad and one host for a run of rows ------------------------------------------------
 
 np_begin() {
-    local bits=$1 bindings=$2
+    local bits=$1 bindings=$2 name=${3:-notepad} host=${4:-kbhost}
     NP_SESSION[bits]=$bits
+    NP_SESSION[name]=$name
     NP_SESSION[broken]=""
     NP_SESSION[notepad]=""
     NP_SESSION[runs]=0
     if [ "$bits" = 64 ]; then
         NP_SESSION[host]=kbhost64
         NP_SESSION[probe_exe]=$E2E_BIN64/notepad_probe64.exe
-        e2e_case "notepad-$bits" "$E2E_BIN64/kbhost64.exe" "$E2E_BIN64/keybind64.dll"
+        e2e_case "$name-$bits" "$E2E_BIN64/kbhost64.exe" "$E2E_BIN64/keybind64.dll"
     else
         NP_SESSION[host]=kbhost
         NP_SESSION[probe_exe]=$(e2e_exe notepad_probe.exe)
-        e2e_case "notepad-$bits" "$(e2e_exe kbhost.exe)" "$(e2e_exe keybind.dll)"
+        e2e_case "$name-$bits" "$(e2e_exe kbhost.exe)" "$(e2e_exe keybind.dll)"
     fi
+    [ "$host" != test ] || NP_SESSION[host]=test
     cp "$bindings" "$(e2e_dir kbkey.xml)"
     NP_SESSION[file]=$(e2e_dir "notepad-$bits.txt")
     NP_SESSION[title]="notepad-$bits.txt - Notepad"
-    np_probe_start && kbhost_start "${NP_SESSION[host]}" && np_notepad_start && np_focus
+    np_probe_start && np_host_start && np_notepad_start && np_focus
     if ! e2e_ok; then
         NP_SESSION[broken]=$(e2e_error)
         e2e_report
@@ -82,10 +87,25 @@ np_begin() {
     fi
 }
 
+# np_host_start: the session's host: kbhost (or kbhost64) in the case's folder, or the test host
+# with the module of the session's bitness.
+np_host_start() {
+    case "${NP_SESSION[host]}:${NP_SESSION[bits]}" in
+        test:64) e2e_host_start --exe "$E2E_BIN64/test_host64.exe" keybind64.dll ;;
+        test:32) e2e_host_start ;;
+        *) kbhost_start "${NP_SESSION[host]}" ;;
+    esac
+}
+
+# np_host_stop: stops the session's host the proper way.
+np_host_stop() {
+    if [ "${NP_SESSION[host]}" = test ]; then e2e_host_stop; else kbhost_stop; fi
+}
+
 np_end() {
-    e2e_row "notepad-${NP_SESSION[bits]}"
+    e2e_row "${NP_SESSION[name]}-${NP_SESSION[bits]}"
     local unclean=""
-    if e2e_running host && ! kbhost_stop; then
+    if e2e_running host && ! np_host_stop; then
         e2e_report
         echo "  (${NP_SESSION[host]} did not stop cleanly: restarting Wine for the next case)"
         unclean=1

@@ -69,6 +69,68 @@ notepad_settled() {
     [ "$(np_state)" = "$before" ] && [[ "$(np_state)" == *" text=$1" ]]
 }
 
+# --- keys typed ahead: a model of the page --------------------------------------------------------
+
+# The keys of a run: the letters of the page (not the marker q) and the example's bindings that
+# work on one line, with what each does to the page.
+TYPED_LETTERS=abcdefghijklmnoprstuvwxyz
+declare -A TYPED_BINDING=([ctrl+f]=RIGHT [ctrl+b]=LEFT [ctrl+a]=HOME [ctrl+e]=END [ctrl+d]=DELETE [ctrl+h]=BS)
+TYPED_CHORDS=(ctrl+f ctrl+b ctrl+a ctrl+e ctrl+d ctrl+h)
+
+# notepad_random_keys SEED COUNT VAR: puts in the array named VAR COUNT xdotool keys, each a
+# letter or a binding's chord, one in three a chord, from a generator of its own with the seed, so
+# that every machine types the same run.
+notepad_random_keys() {
+    local seed=$1 count=$2 i pick
+    local -n notepad_keys=$3
+    notepad_keys=()
+    for ((i = 0; i < count; i++)); do
+        seed=$(((seed * 1103515245 + 12345) % 2147483648))
+        pick=$(((seed >> 8) % 75))
+        if [ "$pick" -lt 25 ]; then
+            notepad_keys+=("${TYPED_CHORDS[pick % ${#TYPED_CHORDS[@]}]}")
+        else
+            notepad_keys+=("${TYPED_LETTERS:pick % ${#TYPED_LETTERS}:1}")
+        fi
+    done
+}
+
+# notepad_model TEXT CARET KEY...: what an Edit control's one line holds after the keys, each a
+# letter typed at the caret or a binding's chord doing its key: "CARET TEXT".
+notepad_model() {
+    local text=$1 caret=$2 key
+    shift 2
+    for key in "$@"; do
+        case "${TYPED_BINDING[$key]:-letter}" in
+            letter) text=${text:0:caret}$key${text:caret}; caret=$((caret + 1)) ;;
+            RIGHT) [ "$caret" -ge "${#text}" ] || caret=$((caret + 1)) ;;
+            LEFT) [ "$caret" -eq 0 ] || caret=$((caret - 1)) ;;
+            HOME) caret=0 ;;
+            END) caret=${#text} ;;
+            DELETE) text=${text:0:caret}${text:caret+1} ;;
+            BS) [ "$caret" -eq 0 ] || { text=${text:0:caret-1}${text:caret}; caret=$((caret - 1)); } ;;
+        esac
+    done
+    echo "$caret $text"
+}
+
+# notepad_typed_ahead_row BEHAVIOUR DELAY SEED...: for each seed, a run of 24 random letters and
+# bindings typed DELAY ms apart, as fast as the program cannot keep up, ends as the model says.
+notepad_typed_ahead_row() {
+    local behaviour=$1 delay=$2 seed keys=() want
+    shift 2
+    np_row "$behaviour"
+    for seed in "$@"; do
+        e2e_ok || break
+        notepad_random_keys "$seed" 24 keys
+        want=$(notepad_model "$WORDS" 9 "${keys[@]}")
+        np_arrange "$WORDS" 9
+        np_keys key --delay "$delay" "${keys[@]}"
+        np_expect "${want%% *}" "${want#* }" || e2e_prefix_error "seed $seed (${keys[*]}): "
+    done
+    np_row_end
+}
+
 notepad_rows() {
     np_begin "$1" "$BINDINGS"
 
@@ -140,6 +202,27 @@ notepad_rows() {
     notepad_shortcut_row ctrl-h-deletes-back-and-opens-no-replace-dialog ctrl+h  "$WORDS"  5      4 "one wo three four"
     notepad_shortcut_row alt-f-moves-a-word-and-opens-no-file-menu      alt+f   "$WORDS"  0      4
 
+    # Keys typed faster than Notepad takes them: the keys behind a binding's trigger are already
+    # queued when it fires, and come out after its keys, in the order they were typed.
+    notepad_typed_ahead_row typed-ahead-keys-keep-their-order-at-6-ms 6 11 23 37 41
+    notepad_typed_ahead_row typed-ahead-keys-keep-their-order-at-2-ms 2 11 23 37 41
+
+    # Rolled keys: each next key goes down before the one before it is up, Ctrl held throughout;
+    # every binding fires in its turn, and the letter after Ctrl's release types plainly.
+    np_row rolled-ctrl-keys-fire-in-order-and-the-next-letter-types-plainly
+    np_arrange "$WORDS" 9
+    np_keys keydown Control_L keydown f keydown b keyup f keydown e keyup b keyup e keyup Control_L key x
+    np_expect 19 "one two three fourx"
+    np_row_end
+
+    np_row fast-ctrl-taps-fire-in-order-and-the-next-letter-types-plainly
+    local taps=(ctrl+a ctrl+f ctrl+f ctrl+d ctrl+e ctrl+b ctrl+h x) want
+    want=$(notepad_model "$WORDS" 9 "${taps[@]}")
+    np_arrange "$WORDS" 9
+    np_keys key --delay 1 "${taps[@]}"
+    np_expect "${want%% *}" "${want#* }"
+    np_row_end
+
     np_row ctrl-n-in-a-changed-document-asks-nothing
     np_arrange "$LINES" 3
     np_ask "modified 1" || e2e_fail "could not mark the document changed: $(np_answer)"
@@ -150,7 +233,32 @@ notepad_rows() {
     np_end
 }
 
+# A binding that feeds back into itself, installed by the test host, which checks nothing: every
+# key the module sends for it sets it off again, but only for a few rounds. One press types a few
+# x, and Notepad takes the next key at once.
+FEEDS_BACK=$E2E_WORK/feeds-back.xml
+notepad_feeding_back_rows() {
+    np_begin "$1" "$FEEDS_BACK" notepad-feeding-back test
+    np_row feeding-back-binding-stops-after-three-rounds
+    np_arrange "$WORDS" 0
+    np_keys key ctrl+e
+    np_expect 3 "xxx$WORDS"
+    np_row_end
+    np_end
+}
+
 for bits in ${KB_E2E_NOTEPAD_BITS:-32 64}; do
     notepad_rows "$bits"
+done
+mkdir -p "$(dirname "$FEEDS_BACK")"
+cat >"$FEEDS_BACK" <<'XML'
+<keybind>
+  <mode cls="Edit" replace="yes">
+    <command type="keyseq" trigger="C-e">x C-e</command>
+  </mode>
+</keybind>
+XML
+for bits in ${KB_E2E_NOTEPAD_BITS:-32 64}; do
+    notepad_feeding_back_rows "$bits"
 done
 e2e_finish

@@ -157,10 +157,21 @@ TEST(Attach, ModulePathThatDoesNotFitLoadsNothing) {
     }
 }
 
-TEST(Attach, WithoutAModulePathTheNameStandsAlone) {
+// Without a path of its own, the module would have only the name, which opens the kbkey.xml of the
+// program's current folder: one planted there must remap nothing. The debug line shows the path as
+// far as it came, which is nothing.
+TEST(Attach, WithoutAModulePathNothingIsRead) {
+    TempFolder current;
+    current.Write("kbkey.xml", "<keybind><mode><command type=\"keyseq\" trigger=\"x\">y</command></mode></keybind>");
+    const std::filesystem::path before = std::filesystem::current_path();
+    std::filesystem::current_path(current.Path());
     sim::SetModuleFileName("");
+    sim::StartCallLog();
     DllMain(Instance, DLL_PROCESS_ATTACH, nullptr);
-    EXPECT_EQ(sim::DebugOutput(), std::vector<std::string>{"kbkey.xml"});
+    std::filesystem::current_path(before);
+    EXPECT_EQ(sim::DebugOutput(), std::vector<std::string>{""});
+    EXPECT_TRUE(BindingTable.empty());
+    for (const std::string& call : sim::Calls()) EXPECT_EQ(call.rfind("CreateFileA", 0), std::string::npos) << call;
     EXPECT_EQ(KeyNameTable.size(), 49u);
 }
 

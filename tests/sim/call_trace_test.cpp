@@ -35,6 +35,11 @@ const std::vector<std::string> ContextInEdit = {
 const std::vector<std::string> LiveModifiers = {
     "GetKeyState(VK_SHIFT)", "GetKeyState(VK_CONTROL)", "GetKeyState(VK_MENU)", "GetKeyState(VK_LWIN)"};
 
+// A bound key takes the keys typed after it out of the thread's queue before anything else: here
+// none, so one look finds nothing and the queue's status says that none is left.
+const std::vector<std::string> TakesNothingQueued = {"GetKeyboardState()", "PeekMessageA(PM_REMOVE)",
+                                                     "GetQueueStatus(QS_KEY)"};
+
 std::vector<std::string> Join(std::initializer_list<std::vector<std::string>> parts) {
     std::vector<std::string> all;
     for (const auto& part : parts) all.insert(all.end(), part.begin(), part.end());
@@ -84,42 +89,65 @@ TEST(CallTrace, AttachAndKeyPress) {
 
         // Key presses: the context, the live modifiers, and on a hit the sides of the trigger's
         // modifiers (each side from the thread's key state, and whether the user still holds it
-        // from the input stream), all before the first keystroke.
+        // from the input stream), then the keys typed after the trigger taken out of the queue,
+        // all before the first keystroke.
         {"bound-key-reads-everything-before-it-sends", [&] { PrepareKeyPress({editCtrlF}, InEdit, {VK_LCONTROL}); },
          [] { Keybind_HookProc(HC_ACTION, 'F', KeyDownLParam); },
          Join({ContextInEdit, LiveModifiers,
-               {"GetKeyState(VK_LCONTROL)", "GetAsyncKeyState(VK_LCONTROL)", "GetKeyState(VK_RCONTROL)",
-                "keybd_event(VK_LCONTROL, KEYEVENTF_KEYUP)", "keybd_event(0x27, 0)",
-                "keybd_event(0x27, KEYEVENTF_KEYUP)", "keybd_event(VK_LCONTROL, 0)",
-                "CallNextHookEx(0x5150, 0, 0x46)"}})},
+               {"GetKeyState(VK_LCONTROL)", "GetAsyncKeyState(VK_LCONTROL)", "GetKeyState(VK_RCONTROL)"},
+               TakesNothingQueued, {"SendInput(4)", "CallNextHookEx(0x5150, 0, 0x46)"}})},
         {"right-side-is-asked-whether-still-held", [&] { PrepareKeyPress({editCtrlF}, InEdit, {VK_RCONTROL}); },
          [] { Keybind_HookProc(HC_ACTION, 'F', KeyDownLParam); },
          Join({ContextInEdit, LiveModifiers,
-               {"GetKeyState(VK_LCONTROL)", "GetKeyState(VK_RCONTROL)", "GetAsyncKeyState(VK_RCONTROL)",
-                "keybd_event(VK_RCONTROL, KEYEVENTF_EXTENDEDKEY | KEYEVENTF_KEYUP)", "keybd_event(0x27, 0)",
-                "keybd_event(0x27, KEYEVENTF_KEYUP)", "keybd_event(VK_RCONTROL, KEYEVENTF_EXTENDEDKEY)",
-                "CallNextHookEx(0x5150, 0, 0x46)"}})},
+               {"GetKeyState(VK_LCONTROL)", "GetKeyState(VK_RCONTROL)", "GetAsyncKeyState(VK_RCONTROL)"},
+               TakesNothingQueued, {"SendInput(4)", "CallNextHookEx(0x5150, 0, 0x46)"}})},
         {"neither-side-down-asks-for-the-generic-code", [&] { PrepareKeyPress({editCtrlF}, InEdit, {VK_CONTROL}); },
          [] { Keybind_HookProc(HC_ACTION, 'F', KeyDownLParam); },
          Join({ContextInEdit, LiveModifiers,
-               {"GetKeyState(VK_LCONTROL)", "GetKeyState(VK_RCONTROL)", "GetAsyncKeyState(VK_CONTROL)",
-                "keybd_event(VK_CONTROL, KEYEVENTF_KEYUP)", "keybd_event(0x27, 0)",
-                "keybd_event(0x27, KEYEVENTF_KEYUP)", "keybd_event(VK_CONTROL, 0)",
-                "CallNextHookEx(0x5150, 0, 0x46)"}})},
+               {"GetKeyState(VK_LCONTROL)", "GetKeyState(VK_RCONTROL)", "GetAsyncKeyState(VK_CONTROL)"},
+               TakesNothingQueued, {"SendInput(4)", "CallNextHookEx(0x5150, 0, 0x46)"}})},
         {"alt-trigger-is-masked-around-its-release-and-return",
          [&] { PrepareKeyPress({{"Edit", "", "", {{"M-f", "RIGHT"}}}}, InEdit, {VK_LMENU}); },
          [] { Keybind_HookProc(HC_ACTION, 'F', KeyDownLParam); },
          Join({ContextInEdit, LiveModifiers,
-               {"GetKeyState(VK_LMENU)", "GetAsyncKeyState(VK_LMENU)", "GetKeyState(VK_RMENU)",
-                "keybd_event(0xE8, 0)", "keybd_event(0xE8, KEYEVENTF_KEYUP)", "keybd_event(VK_LMENU, KEYEVENTF_KEYUP)",
-                "keybd_event(0x27, 0)", "keybd_event(0x27, KEYEVENTF_KEYUP)", "keybd_event(VK_LMENU, 0)",
-                "keybd_event(0xE8, 0)", "keybd_event(0xE8, KEYEVENTF_KEYUP)", "CallNextHookEx(0x5150, 0, 0x46)"}})},
+               {"GetKeyState(VK_LMENU)", "GetAsyncKeyState(VK_LMENU)", "GetKeyState(VK_RMENU)"},
+               TakesNothingQueued, {"SendInput(8)", "CallNextHookEx(0x5150, 0, 0x46)"}})},
         {"replacing-binding-never-calls-the-next-hook",
          [&] { PrepareKeyPress({{"Edit", "", "", {{"C-f", "", true}}}}, InEdit, {VK_LCONTROL}); },
          [] { Keybind_HookProc(HC_ACTION, 'F', KeyDownLParam); },
          Join({ContextInEdit, LiveModifiers,
+               {"GetKeyState(VK_LCONTROL)", "GetAsyncKeyState(VK_LCONTROL)", "GetKeyState(VK_RCONTROL)"},
+               TakesNothingQueued, {"SendInput(2)"}})},
+        // With keys typed after the trigger in the queue, where the system leaves the trigger at its
+        // head while the hook runs: the trigger comes out first, with its extra information and
+        // the key state it leaves; then each key behind it, with its own; the queue is asked
+        // again once a look finds none; the key state the kept keys left is noted, and the
+        // trigger's put back; one SendInput sends the binding's keystrokes and the kept keys.
+        {"bound-key-with-keys-queued-behind-it-takes-them-first",
+         [&] {
+             PrepareKeyPress({editCtrlF}, InEdit, {VK_LCONTROL});
+             Keybind_SetHook();
+             HookInstalledHere = false;  // a host in another process installed it
+             sim::TypeKey('F', true);
+             sim::TypeKey('X', true);
+             sim::TypeKey('X', false);
+         },
+         [] { sim::ProgramTakesKeys(); },
+         Join({ContextInEdit, LiveModifiers,
                {"GetKeyState(VK_LCONTROL)", "GetAsyncKeyState(VK_LCONTROL)", "GetKeyState(VK_RCONTROL)",
-                "keybd_event(VK_LCONTROL, KEYEVENTF_KEYUP)", "keybd_event(VK_LCONTROL, 0)"}})},
+                "GetKeyboardState()", "PeekMessageA(PM_REMOVE)", "GetMessageExtraInfo()", "GetKeyboardState()",
+                "PeekMessageA(PM_REMOVE)", "GetMessageExtraInfo()", "PeekMessageA(PM_REMOVE)",
+                "GetMessageExtraInfo()", "PeekMessageA(PM_REMOVE)", "GetQueueStatus(QS_KEY)", "GetKeyboardState()",
+                "SetKeyboardState()",
+                "SendInput(6)", "CallNextHookEx(0x1000, 0, 0x46)"},
+               // Then the sent keys come back through the hook: Ctrl released, RIGHT, Ctrl pressed
+               // again, and the key typed after the trigger.
+               {"CallNextHookEx(0x1000, 0, 0x11)"},
+               ContextInEdit, LiveModifiers, {"CallNextHookEx(0x1000, 0, 0x27)"},
+               {"CallNextHookEx(0x1000, 0, 0x27)"},
+               ContextInEdit, LiveModifiers, {"CallNextHookEx(0x1000, 0, 0x11)"},
+               ContextInEdit, LiveModifiers, {"CallNextHookEx(0x1000, 0, 0x58)"},
+               {"CallNextHookEx(0x1000, 0, 0x58)"}})},
         {"unbound-key-reads-the-modifiers-and-passes-on", [&] { PrepareKeyPress({editCtrlF}, InEdit, {VK_LCONTROL}); },
          [] { Keybind_HookProc(HC_ACTION, 'Q', KeyDownLParam); },
          Join({ContextInEdit, LiveModifiers, {"CallNextHookEx(0x5150, 0, 0x51)"}})},

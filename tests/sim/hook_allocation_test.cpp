@@ -138,11 +138,12 @@ TEST(HookAllocation, NoHeapBlockOnTheKeyDownPath) {
     // afterwards keeps its room, and the hook's own calls are all that is counted.
     auto press = [&](const Press& p, bool count) {
         sim::SetFocusWindow(p.focus);
-        sim::SetKeyDown(VK_CONTROL, p.ctrl);
+        sim::SetKeyDown(VK_LCONTROL, p.ctrl);
         if (count) StartCounting();
         Keybind_HookProc(p.code, p.key, p.flags);
         long taken = count ? StopCounting() : 0;
         size_t events = sim::KeyEvents().size();  // (the copy is made after counting stopped)
+        sim::ProgramTakesKeys();  // the program takes what the press queued, as it would
         sim::ClearKeyEvents();
         sim::ClearNextHookCalls();
         EXPECT_EQ(events, p.events) << p.behaviour;

@@ -1,5 +1,7 @@
-// SendKeyCode: KeyCode in, keybd_event list out. The release and return of a trigger's modifiers:
-// held keys in, keybd_event lists out.
+// SendKeyCode: KeyCode in, keystroke list out. The release and return of a trigger's modifiers:
+// held keys in, keystroke lists out. The keystrokes are gathered in a batch and sent in one
+// SendInput call.
+#include "hook/chain_depth.h"
 #include "hook/key_synthesis.h"
 
 #include "platform/sim_win32.h"
@@ -32,7 +34,10 @@ TEST(SendKeyCode, EventLists) {
     };
     for (const Case& c : cases) {
         sim::ClearKeyEvents();
-        SendKeyCode(c.code);
+        KeyBatch batch;
+        StartBatch(batch, ChainExtra(1));
+        SendKeyCode(batch, c.code);
+        SendBatch(batch);
         EXPECT_KEYSTROKES(sim::KeyEvents(), c.expected) << c.behaviour;
     }
 }
@@ -40,12 +45,13 @@ TEST(SendKeyCode, EventLists) {
 TEST(SendKeyCode, MakesThreeEventsPerModifierAndTwoForTheKey) {
     for (int modifiers = 0; modifiers < 16; ++modifiers) {
         int m = __builtin_popcount(modifiers);
-        sim::ClearKeyEvents();
-        SendKeyCode(modifiers << 8 | 0x41);
-        EXPECT_EQ(sim::KeyEvents().size(), size_t(3 * m + 2)) << "modifier bits " << modifiers;
-        sim::ClearKeyEvents();
-        SendKeyCode(modifiers << 8);
-        EXPECT_EQ(sim::KeyEvents().size(), size_t(3 * m)) << "modifier bits " << modifiers;
+        KeyBatch batch;
+        StartBatch(batch, ChainExtra(1));
+        SendKeyCode(batch, modifiers << 8 | 0x41);
+        EXPECT_EQ(batch.count, 3 * m + 2) << "modifier bits " << modifiers;
+        StartBatch(batch, ChainExtra(1));
+        SendKeyCode(batch, modifiers << 8);
+        EXPECT_EQ(batch.count, 3 * m) << "modifier bits " << modifiers;
     }
 }
 
@@ -93,10 +99,14 @@ TEST(HeldModifiers, ReleaseThenRestore) {
         for (int vk : c.released) sim::SetKeyReleased(vk);
         const HeldModifiers held = ReadHeldModifiers(c.code);
         EXPECT_KEYSTROKES(sim::KeyEvents(), "") << c.behaviour << ": reading sends nothing";
-        ReleaseModifiers(held);
+        KeyBatch batch;
+        StartBatch(batch, ChainExtra(1));
+        ReleaseModifiers(batch, held);
+        SendBatch(batch);
         EXPECT_KEYSTROKES(sim::KeyEvents(), c.release) << c.behaviour;
         sim::ClearKeyEvents();
-        RestoreModifiers(held);
+        RestoreModifiers(batch, held);
+        SendBatch(batch);
         EXPECT_KEYSTROKES(sim::KeyEvents(), c.restore) << c.behaviour;
     }
 }

@@ -29,24 +29,54 @@ TEST(Module, FreeHookBeforeAnySetHookFails) {
     EXPECT_EQ(SharedHookHandle, nullptr);
 }
 
-TEST(Module, SetHookTwiceKeepsOnlyTheNewerHandle) {
+// A second install while the first holds would make every key act twice, and would leave the first
+// hook where nothing can remove it: the call answers 1 (the hook is installed) and changes nothing.
+TEST(Module, SetHookWhileInstalledKeepsTheInstalledHook) {
     ASSERT_EQ(Keybind_SetHook(), 1);
     HHOOK first = SharedHookHandle;
-    ASSERT_EQ(Keybind_SetHook(), 1);
-    HHOOK second = SharedHookHandle;
-    EXPECT_NE(first, second);
+    EXPECT_EQ(Keybind_SetHook(), 1);
+    EXPECT_EQ(SharedHookHandle, first);
+    EXPECT_EQ(sim::SetHookCalls().size(), 1u) << "no second hook is installed";
     EXPECT_EQ(Keybind_FreeHook(), 1);
-    EXPECT_EQ(sim::InstalledHooks(), std::vector<HHOOK>{first}) << "only the newer hook is removed";
+    EXPECT_TRUE(sim::InstalledHooks().empty()) << "the one hook is removed";
     EXPECT_EQ(SharedHookHandle, nullptr);
 }
 
-TEST(Module, FailedSetHookAfterSuccessStoresNull) {
+TEST(Module, FailedSetHookAfterSuccessKeepsTheHandle) {
     ASSERT_EQ(Keybind_SetHook(), 1);
+    HHOOK installed = SharedHookHandle;
+    ASSERT_EQ(Keybind_FreeHook(), 1);
+    ASSERT_EQ(Keybind_SetHook(), 1);
+    installed = SharedHookHandle;
+    // Another host's failed install, in a process of its own, leaves the shared handle alone.
+    const HHOOK own = OwnHook;
+    OwnHook = nullptr;
     sim::FailSetHook(true);
     EXPECT_EQ(Keybind_SetHook(), 0);
+    EXPECT_EQ(SharedHookHandle, installed);
+    sim::FailSetHook(false);
+    OwnHook = own;
+    EXPECT_EQ(Keybind_FreeHook(), 1) << "the installed hook can still be removed";
+    EXPECT_TRUE(sim::InstalledHooks().empty());
+}
+
+// Two hosts in two processes (one left behind, one taking over): each removes the hook it
+// installed; the shared handle names the newer one while it is installed.
+TEST(Module, EachHostRemovesItsOwnHook) {
+    ASSERT_EQ(Keybind_SetHook(), 1);
+    const HHOOK first = OwnHook;
+    OwnHook = nullptr;  // the second host's process
+    ASSERT_EQ(Keybind_SetHook(), 1);
+    const HHOOK second = OwnHook;
+    EXPECT_EQ(SharedHookHandle, second);
+    OwnHook = first;  // the first host's process
+    EXPECT_EQ(Keybind_FreeHook(), 1);
+    EXPECT_EQ(sim::InstalledHooks(), std::vector<HHOOK>{second});
+    EXPECT_EQ(SharedHookHandle, second) << "the newer hook's handle stays";
+    OwnHook = second;
+    EXPECT_EQ(Keybind_FreeHook(), 1);
+    EXPECT_TRUE(sim::InstalledHooks().empty());
     EXPECT_EQ(SharedHookHandle, nullptr);
-    EXPECT_EQ(sim::InstalledHooks().size(), 1u) << "the earlier hook is still in place";
-    EXPECT_EQ(Keybind_FreeHook(), 0);
 }
 
 TEST(Module, FreeHookThatFailsKeepsTheHandleForAnotherTry) {

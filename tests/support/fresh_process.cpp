@@ -3,6 +3,7 @@
 #include "bindings/binding_table.h"
 #include "bindings/key_code.h"
 #include "hook/hook_proc.h"
+#include "hook/type_ahead.h"
 #include "module/module.h"
 
 void ResetModuleGlobals() {
@@ -11,6 +12,9 @@ void ResetModuleGlobals() {
     ModuleInstance = nullptr;
     SharedHookHandle = nullptr;
     HookInstalledHere = false;
+    OwnHook = nullptr;
+    DetachTypeAhead();
+    QueuedTriggerRule = TriggerRule::Unknown;
 }
 
 namespace {

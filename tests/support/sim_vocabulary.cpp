@@ -1,6 +1,8 @@
 #include "tests/support/sim_vocabulary.h"
 
+#include "hook/chain_depth.h"
 #include "hook/hook_proc.h"
+#include "hook/type_ahead.h"
 #include "module/module.h"
 #include "tests/support/key_names.h"
 #include "tests/support/side_by_side.h"
@@ -17,6 +19,7 @@ void Arrange(const Desktop& desktop) {
 void PrepareKeyPress(const std::vector<ModeRow>& modes, const Desktop& desktop, const std::vector<int>& held,
                      const std::vector<int>& released) {
     StartFreshProcess();
+    AttachTypeAhead();
     SharedHookHandle = TestHookHandle;
     BindingTable = BuildBindingTable(modes);
     Arrange(desktop);
@@ -36,7 +39,9 @@ std::string KeystrokeText(const sim::KeyEvent& event) {
     const DWORD otherFlags = event.flags & ~DWORD(KEYEVENTF_KEYUP | KEYEVENTF_EXTENDEDKEY);
     if (event.scan != 0) out += " (scan " + std::to_string(event.scan) + ")";
     if (otherFlags != 0) out += " (flags " + std::to_string(otherFlags) + ")";
-    if (event.extra != 0) out += " (extra " + std::to_string(event.extra) + ")";
+    // Keys that a binding sends for a typed key carry the mark of depth 1, and say nothing of it.
+    if (ChainDepthOf(event.extra) > 1) out += " (depth " + std::to_string(ChainDepthOf(event.extra)) + ")";
+    else if (event.extra != 0 && event.extra != ChainExtra(1)) out += " (extra " + std::to_string(event.extra) + ")";
     return out;
 }
 

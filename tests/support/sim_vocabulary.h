@@ -35,7 +35,7 @@ void Arrange(const Desktop& desktop);
 // The hook handle that PrepareKeyPress gives the module, as a host's SetWindowsHookExA would.
 HHOOK const TestHookHandle = reinterpret_cast<HHOOK>(0x5150);
 
-// A fresh process whose table is these rows and whose hook handle is TestHookHandle, on a machine
+// A fresh process, attached, whose table is these rows and whose hook handle is TestHookHandle, on a machine
 // showing this desktop, with these keys down (held: for the thread and in the input stream;
 // released: for the thread only, their release pending in the input stream).
 void PrepareKeyPress(const std::vector<ModeRow>& modes, const Desktop& desktop, const std::vector<int>& held,
@@ -45,8 +45,9 @@ void PrepareKeyPress(const std::vector<ModeRow>& modes, const Desktop& desktop, 
 // slashes when it opens the file.
 std::string WindowsPath(std::string path);
 
-// One keystroke by name: "LCtrl up", "RIGHT down", "RCtrl down (extended)", "mask down", with
-// any scan code, other flags or extra information that the module should never send in brackets.
+// One keystroke by name: "LCtrl up", "RIGHT down", "RCtrl down (extended)", "mask down", with any
+// scan code, other flags, a chain depth other than 1 ("(depth 2)") or other extra information in
+// brackets.
 std::string KeystrokeText(const sim::KeyEvent& event);
 
 // Success when the keystrokes are those that expected lists, as KeystrokeText separated by ", "

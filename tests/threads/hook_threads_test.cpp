@@ -48,7 +48,10 @@ TEST(HookThreads, ConcurrentCallsOnALoadedTable) {
     ASSERT_EQ(BindingTable.size(), 3u) << "the binding file was not loaded";
 
     Arrange({"Edit", "#32770", "Notepad"});
-    sim::SetKeyDown(VK_CONTROL);
+    // Each thread's key state shows Ctrl down, but the user has let go of it (its release is still
+    // to come), so no binding presses it again: the keystrokes of the threads share one input
+    // stream, and what one sends would otherwise change whether another finds Ctrl still held.
+    sim::SetKeyReleased(VK_CONTROL);
     SharedHookHandle = reinterpret_cast<HHOOK>(0x5150);
 
     const int threads = 8;
@@ -70,14 +73,13 @@ TEST(HookThreads, ConcurrentCallsOnALoadedTable) {
     go = true;
     for (std::thread& w : workers) w.join();
 
-    // Per round of one thread: Ctrl+F gives Ctrl up, Right down, Right up, Ctrl down; Ctrl+K gives
-    // Ctrl up, then Shift up, Shift down, End down, End up, Shift up, then Delete down and up, then
-    // Ctrl down.
+    // Per round of one thread: Ctrl+F gives Ctrl up, Right down, Right up; Ctrl+K gives Ctrl up,
+    // then Shift up, Shift down, End down, End up, Shift up, then Delete down and up.
     std::map<std::string, int> counted;
     for (const sim::KeyEvent& e : sim::KeyEvents()) ++counted[KeystrokeText(e)];
     const int n = threads * rounds;
     std::map<std::string, int> expected{
-        {"Ctrl up", 2 * n}, {"Ctrl down", 2 * n}, {"RIGHT down", n}, {"RIGHT up", n},  {"Shift up", 2 * n},
+        {"Ctrl up", 2 * n}, {"RIGHT down", n}, {"RIGHT up", n},  {"Shift up", 2 * n},
         {"Shift down", n},  {"END down", n},      {"END up", n},     {"DELETE down", n}, {"DELETE up", n}};
     EXPECT_EQ(counted, expected);
     EXPECT_EQ(sim::NextHookCalls().size(), static_cast<size_t>(n * PressKinds));

@@ -182,8 +182,8 @@ TEST(KbkeyCheck, KeysThatNameNoKey) {
          "command's keys on one line between its tags\n",
          1},
         {"character-that-no-key-types", EditMode(Command("C-x", "\xB0")),
-         "FILE:3:42: error: no key of this keyboard layout types \"\\xb0\": the module would press virtual key 0xFF "
-         "with the Windows key\n",
+         "FILE:3:5: warning: \"C-x\" is bound to no keys: pressing it only releases its modifiers\n"
+         "FILE:3:42: error: no key of this keyboard layout types \"\\xb0\": the module skips it\n",
          1},
         {"shifted-character-names-its-key-only", EditMode(Command("C-x", "?")),
          "FILE:3:42: warning: \"?\" is typed with Shift, but one character names only its key: this presses that "

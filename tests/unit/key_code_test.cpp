@@ -52,7 +52,8 @@ const SpecCase SpecCases[] = {
     {"ctrl-and-hyphen-key", "C--", 0x02BD},
     {"unknown-name-keeps-prefix-bits", "C-FOO", 0x0200},
     {"shifted-character-names-its-key-only", "!", 0x0031},
-    {"character-no-key-types", "\xA7", 0x08FF},
+    {"character-no-key-types-is-invalid", "\xA7", InvalidKeyCode},
+    {"character-no-key-types-is-invalid-with-prefixes", "C-\xA7", InvalidKeyCode},
     {"tab-character", "\t", 0x0009},
     {"double-byte-character-is-a-name-and-misses", "\x82\xA0", 0x0000},
     {"every-modifier", "W-S-M-C-RETURN", 0x0F0D},
@@ -115,6 +116,7 @@ const SequenceCase SequenceCases[] = {
     {"tab-is-no-separator", "C-x\tC-s", "0x0200"},
     {"lone-tab-token-is-a-character", "HOME \t END", "0x0024 0x0009 0x0023"},
     {"unknown-token-keeps-its-place", "HOME FOO END", "0x0024 0x0000 0x0023"},
+    {"character-no-key-types-is-skipped", "HOME \xA7 C-\xA7 END", "0x0024 0x0023"},
     {"modifier-only-token", "C- x", "0x0200 0x0058"},
     {"line-break-inside-token-names-no-key", "HOME\nEND", "0x0000"},
 };

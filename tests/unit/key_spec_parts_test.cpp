@@ -47,7 +47,7 @@ TEST_F(KeySpecReading, PrefixesKeyPartAndHowItNamesAKey) {
         {"character-keeps-its-shift-state-in-the-scan", "?", "0x0000 [?] character (0x01BF) -> 0x00BF"},
         {"prefixed-character", "C-x", "0x0200 [x] character (0x0058) -> 0x0258"},
         {"hyphen-after-a-prefix-is-the-key", "C--", "0x0200 [-] character (0x00BD) -> 0x02BD"},
-        {"character-no-key-types", "\xA7", "0x0000 [\xA7] character (0xFFFF) -> 0x08FF"},
+        {"character-no-key-types", "\xA7", "0x0000 [\xA7] character (0xFFFF) -> 0xFFFF"},
         {"every-prefix-and-a-name", "W-S-M-C-RETURN", "0x0F00 [RETURN] name -> 0x0F0D"},
         {"name-beginning-with-a-prefix-letter", "CLEAR", "0x0000 [CLEAR] name -> 0x000C"},
         {"unknown-name-keeps-the-prefixes", "C-FOO", "0x0200 [FOO] unknown -> 0x0200"},

@@ -137,10 +137,8 @@ void CheckKeySpec(const std::string& keySpec, KeyRole role, size_t offset, Findi
         const SHORT scan = parts.keyScan;
         if (scan == -1) {
             findings.Error(offset, "no key of this keyboard layout types " + Quote(keyPart) +
-                                       (trigger ? ", so no key press matches this trigger"
-                                                : ": the module would press virtual key " +
-                                                      VirtualKeyName(parts.code & 0xFF) +
-                                                      ((parts.code & KeyWin) != 0 ? " with the Windows key" : "")));
+                                       (trigger ? ": no key press matches this trigger, and the module binds nothing to it"
+                                                : ": the module skips it"));
             return;
         }
         // The Shift, Ctrl and Alt that the character is typed with (1, 2, 4), less those the code has.
