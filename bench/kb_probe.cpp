@@ -2,6 +2,10 @@
 //   kb_probe keydowns N MODES   N key-downs through Keybind_HookProc with MODES modes (the setup of
 //                               BM_HookKeyDown); run under callgrind with N and 2N, the difference
 //                               of the instruction counts divided by N is the cost of one key-down
+//   kb_probe fires N QUEUED     N key-downs of a bound key (the setup of BM_HookKeyDown at 100
+//                               modes, Ctrl held), each with QUEUED letters typed ahead of it in the
+//                               thread's queue, which it takes out and sends again; the queue is
+//                               emptied between them without the hook
 //   kb_probe footprint BYTES    attaches a generated binding file of BYTES bytes and prints what
 //                               the tables hold of the heap afterwards: "<bytes> <blocks> <arena>",
 //                               the usable bytes of the live blocks, their number, and the bytes
@@ -16,6 +20,8 @@
 #include "bindings/key_code.h"
 #include "bindings/load_bindings.h"
 #include "hook/hook_proc.h"
+#include "hook/type_ahead.h"
+#include "module/module.h"
 #include "platform/sim_win32.h"
 #include "xml/xml_file.h"
 #include "xml/xml_node.h"
@@ -74,6 +80,7 @@ namespace {
 int Usage() {
     std::fprintf(stderr,
                  "usage: kb_probe keydowns N MODES\n"
+                 "       kb_probe fires N QUEUED\n"
                  "       kb_probe footprint BYTES\n"
                  "       kb_probe generate BYTES\n"
                  "       kb_probe loadxml BYTES N\n");
@@ -92,6 +99,28 @@ int KeyDowns(long count, long modes) {
     for (long i = 0; i < count; ++i) {
         Keybind_HookProc(HC_ACTION, BenchUnboundKey, BenchKeyDownFlags);
         if ((i & 4095) == 4095) sim::ClearNextHookCalls();
+    }
+    return 0;
+}
+
+int Fires(long count, long queued) {
+    ArrangeBenchDesktop();
+    FillBenchModes(100);
+    AttachTypeAhead();
+    sim::SetKeyDown(VK_LCONTROL);
+    for (long i = 0; i < count; ++i) {
+        for (long q = 0; q < queued; ++q) {
+            sim::TypeKey(static_cast<int>('A' + q % 26), true);
+            sim::TypeKey(static_cast<int>('A' + q % 26), false);
+        }
+        // Installed for the call only, so that emptying the queue afterwards costs no hook calls.
+        Keybind_SetHook();
+        HookInstalledHere = false;
+        Keybind_HookProc(HC_ACTION, BenchBoundKey, BenchKeyDownFlags);
+        Keybind_FreeHook();
+        sim::ProgramTakesKeys();
+        sim::ClearKeyEvents();
+        sim::ClearNextHookCalls();
     }
     return 0;
 }
@@ -133,6 +162,9 @@ int main(int argc, char** argv) {
     long a = 0, b = 0;
     if (argc == 4 && std::strcmp(argv[1], "keydowns") == 0 && ParseCount(argv[2], a) && ParseCount(argv[3], b))
         return KeyDowns(a, b);
+    if (argc == 4 && std::strcmp(argv[1], "fires") == 0 && ParseCount(argv[2], a) &&
+        (std::strcmp(argv[3], "0") == 0 || ParseCount(argv[3], b)))
+        return Fires(a, b);
     if (argc == 3 && std::strcmp(argv[1], "footprint") == 0 && ParseCount(argv[2], a)) return Footprint(a);
     if (argc == 4 && std::strcmp(argv[1], "loadxml") == 0 && ParseCount(argv[2], a) && ParseCount(argv[3], b))
         return LoadXml(GenerateBindingFile(static_cast<size_t>(a)), b);

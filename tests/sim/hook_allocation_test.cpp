@@ -5,6 +5,7 @@
 // test asks it to), or, in a sanitizer build, whose allocator must stay in place, through the
 // sanitizer's allocation hooks, which see malloc as well.
 #include "hook/hook_proc.h"
+#include "module/module.h"
 
 #include "bindings/binding_table.h"
 #include "platform/sim_win32.h"
@@ -158,6 +159,29 @@ TEST(HookAllocation, NoHeapBlockOnTheKeyDownPath) {
         taken[which] += press(presses[which], true);
     }
     for (size_t i = 0; i < taken.size(); ++i) EXPECT_EQ(taken[i], 0) << presses[i].behaviour;
+}
+
+// A binding that fires with keys typed ahead of it takes them out of the queue and sends them again,
+// still without a heap block: the keys are kept on the stack.
+TEST(HookAllocation, NoHeapBlockWithKeysQueuedBehindTheTrigger) {
+    PrepareKeyPress({{"Edit", "", "", {{"C-f", "RIGHT", true}}}}, InEdit, {VK_LCONTROL});
+    ASSERT_EQ(Keybind_SetHook(), 1);
+    HookInstalledHere = false;
+    long taken = 0;
+    for (int round = 0; round < 1000 && !HasFailure(); ++round) {
+        for (int i = 0; i < 12; ++i) {
+            sim::TypeKey('A' + i, true);
+            sim::TypeKey('A' + i, false);
+        }
+        if (round > 0) StartCounting();
+        Keybind_HookProc(HC_ACTION, 'F', KeyDownLParam);
+        if (round > 0) taken += StopCounting();
+        EXPECT_EQ(sim::KeyEvents().size(), 2u + 2u + 24u) << "Ctrl up and down, RIGHT, and the 24 keys kept";
+        sim::ProgramTakesKeys();
+        sim::ClearKeyEvents();
+        sim::ClearNextHookCalls();
+    }
+    EXPECT_EQ(taken, 0);
 }
 
 // The counter itself works: a test that only ever sees 0 must be able to see more.
