@@ -187,7 +187,7 @@ e2e_ok && tray_query balloon-click >/dev/null
 tray_await_window keybind.check
 tray_window_has "keybind.check: keybind: check bindings"
 tray_window_has "Static: 1 error and 1 warning in $(e2e_winpath kbkey.xml):"
-tray_window_has "Edit: $(e2e_winpath kbkey.xml):4:42: error: no key named \"ENTER\": did you mean \"RETURN\"?"
+tray_window_has "Edit: $(e2e_winpath kbkey.xml):4:42: error: no key named \"ENTER\"; did you mean \"RETURN\"?"
 tray_window_has "$(e2e_winpath kbkey.xml):5:37: warning: \"C-f\" is already bound in this mode at line 3: this later binding, at line 5, replaces it"
 tray_window_has "Static: $(kbhostw_no_twin_note)"
 tray_window_has "Button: &Open kbkey.xml"

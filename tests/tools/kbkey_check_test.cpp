@@ -127,8 +127,8 @@ TEST(KbkeyCheck, WithoutTopLevelKeybindNothingIsBound) {
          "\"mode\" directly inside it and \"command\" directly inside \"mode\"\n",
          1},
         {"name-in-the-wrong-case", "<KeyBind></KeyBind>\n",
-         "FILE:1:1: error: no top-level \"keybind\" element, so the module binds no keys: names are case-sensitive, "
-         "and this one is \"KeyBind\"\n",
+         "FILE:1:1: error: no top-level \"keybind\" element, so the module binds no keys: this element is "
+         "\"KeyBind\"; did you mean \"keybind\"?\n",
          1},
         {"self-closing-without-space", "<keybind/>\n",
          "FILE:1:1: error: no top-level \"keybind\" element, so the module binds no keys: \"<keybind/>\" is an "
@@ -151,9 +151,9 @@ TEST(KbkeyCheck, KeysThatNameNoKey) {
         {"lower-case-prefix", EditMode(Command("c-x", "RIGHT")),
          "FILE:3:37: error: no key named \"c-x\": modifier prefixes are upper-case: \"C-x\"\n", 1},
         {"name-in-the-wrong-case", EditMode(Command("f1", "RIGHT")),
-         "FILE:3:37: error: no key named \"f1\": key names are upper-case: \"F1\"\n", 1},
+         "FILE:3:37: error: no key named \"f1\"; did you mean \"F1\"?\n", 1},
         {"name-from-another-program", EditMode(Command("C-j", "ENTER")),
-         "FILE:3:42: error: no key named \"ENTER\": did you mean \"RETURN\"?\n", 1},
+         "FILE:3:42: error: no key named \"ENTER\"; did you mean \"RETURN\"?\n", 1},
         {"modifier-spelt-out", EditMode(Command("Ctrl+x", "RIGHT")),
          "FILE:3:37: error: no key named \"Ctrl+x\": modifiers are written as prefixes: C- Ctrl, M- Alt, S- Shift, "
          "W- Windows, as in \"C-x\"\n",
@@ -214,13 +214,13 @@ TEST(KbkeyCheck, CommandsTheModuleIgnores) {
     RunCases({
         {"type-in-capitals", EditMode("    <command type=\"KeySeq\" trigger=\"C-f\">RIGHT</command>\n"),
          "FILE:2:3: warning: this mode binds no keys\n"
-         "FILE:3:20: error: the type is \"KeySeq\", not \"keyseq\", so the module ignores this command: it must be "
-         "exactly \"keyseq\", in lower case and without spaces\n",
+         "FILE:3:20: error: the type is \"KeySeq\", not \"keyseq\", so the module ignores this command; did you "
+         "mean \"keyseq\"?\n",
          1},
         {"type-with-a-space", EditMode("    <command type=\" keyseq\" trigger=\"C-f\">RIGHT</command>\n"),
          "FILE:2:3: warning: this mode binds no keys\n"
-         "FILE:3:20: error: the type is \" keyseq\", not \"keyseq\", so the module ignores this command: it must be "
-         "exactly \"keyseq\", in lower case and without spaces\n",
+         "FILE:3:20: error: the type is \" keyseq\", not \"keyseq\", so the module ignores this command; did you "
+         "mean \"keyseq\"?\n",
          1},
         {"other-type", EditMode("    <command type=\"text\" trigger=\"C-f\">RIGHT</command>\n"),
          "FILE:2:3: warning: this mode binds no keys\n"
@@ -405,7 +405,7 @@ TEST(KbkeyCheck, FilterValues) {
          1},
         {"unknown-attribute", "<keybind>\n  <mode class=\"Edit\">\n" + Command("C-f", "RIGHT") + "  </mode>\n</keybind>\n",
          "FILE:2:9: warning: the attribute \"class\" of \"mode\" is ignored: a mode reads \"cls\", \"parentcls\", "
-         "\"topcls\" and \"replace\"\n",
+         "\"topcls\" and \"replace\"; did you mean \"cls\"?\n",
          1},
     });
 }
@@ -429,8 +429,8 @@ TEST(KbkeyCheck, ElementsAtADepthWhereTheyAreIgnored) {
          "<keybind>\n  <mode cls=\"Edit\">\n" + Command("C-f", "RIGHT") + "  </mode>\n</keybind>\n<keybind>\n</keybind>\n",
          "FILE:6:1: warning: a second top-level \"keybind\" is ignored: only the first one, at line 1, is read\n", 1},
         {"other-element-in-keybind", "<keybind>\n  <Mode cls=\"Edit\"></Mode>\n</keybind>\n",
-         "FILE:2:3: warning: the element \"Mode\" inside \"keybind\" is ignored: only \"mode\" elements are read "
-         "(names are case-sensitive)\n",
+         "FILE:2:3: warning: the element \"Mode\" inside \"keybind\" is ignored: only \"mode\" elements are read; "
+         "did you mean \"mode\"?\n",
          1},
         {"self-closing-mode-without-space", "<keybind>\n  <mode/>\n</keybind>\n",
          "FILE:2:3: warning: \"<mode/>\" is read as an element named \"mode/\", which is ignored: write \"<mode />\" "
