@@ -32,11 +32,7 @@ struct Case {
 
 void RunCases(const std::vector<Case>& cases) {
     for (const Case& c : cases) {
-        TempFile file(c.file);
-        std::vector<std::string> args = c.options;
-        args.push_back("list");
-        args.push_back(file.Path());
-        KbkeyRun run = RunKbkey(args);
+        KbkeyRun run = RunKbkeyOnFile(c.options, "list", c.file);
         EXPECT_EQ(run.out, c.out) << c.behaviour;
         EXPECT_EQ(run.status, 0) << c.behaviour;
         EXPECT_EQ(run.err, "") << c.behaviour;
