@@ -109,7 +109,7 @@ std::string UnknownNameHint(const std::string& keySpec, const std::string& keyPa
         }
     }
     for (const KeyAlias& a : KeyAliases)
-        if (upper == a.alias && IsKeyName(a.name)) return std::string("; did you mean ") + Quote(a.name) + "?";
+        if (upper == a.alias && IsKeyName(a.name)) return DidYouMean(a.name);
     const std::string meant = MeantHint(keyPart, KeyNames());
     if (!meant.empty()) return meant;
     if (keyPart.size() == 2 && IsDBCSLeadByte(static_cast<BYTE>(keyPart[0])))

@@ -55,8 +55,10 @@ std::string CloseName(const std::string& written, const std::vector<std::string>
 
 std::string MeantHint(const std::string& written, const std::vector<std::string>& known) {
     const std::string name = CloseName(written, known);
-    return name.empty() ? "" : "; did you mean " + Quote(name) + "?";
+    return name.empty() ? "" : DidYouMean(name);
 }
+
+std::string DidYouMean(const std::string& name) { return "; did you mean " + Quote(name) + "?"; }
 
 std::vector<std::string> NameList(const char* const* names) {
     std::vector<std::string> list;

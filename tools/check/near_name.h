@@ -16,5 +16,8 @@ std::string CloseName(const std::string& written, const std::vector<std::string>
 // "; did you mean "NAME"?" for the close name, or an empty string.
 std::string MeantHint(const std::string& written, const std::vector<std::string>& known);
 
+// "; did you mean "NAME"?", for a name found otherwise.
+std::string DidYouMean(const std::string& name);
+
 // The names of a null-terminated list, as CloseName takes them.
 std::vector<std::string> NameList(const char* const* names);
