@@ -64,7 +64,7 @@ e2e_bindings <<'XML'
 XML
 e2e_app_start A --text hello
 kbhost_start
-kbhost_said "$(e2e_winpath kbkey.xml):4:42: error: no key named \"ENTER\": did you mean \"RETURN\"?"
+kbhost_said "$(e2e_winpath kbkey.xml):4:42: error: no key named \"ENTER\"; did you mean \"RETURN\"?"
 kbhost_said "kbhost: 1 error and 0 warnings in $(e2e_winpath kbkey.xml) (\"kbkey check\" shows them again)"
 # The rest of the file works all the same.
 e2e_focus A
@@ -115,7 +115,7 @@ cp "$(e2e_exe kbkey.exe)" "$(e2e_dir)/"
 e2e_app_start A --text hello
 kbhost_start
 kbhost_said "kbhost: hook installed; the module reads its bindings from $(e2e_winpath kbkey.xml); stop with Ctrl+C or \"kbhost --stop\""
-kbhost_said "$(e2e_winpath kbkey.xml):4:42: error: no key named \"ENTER\": did you mean \"RETURN\"?"
+kbhost_said "$(e2e_winpath kbkey.xml):4:42: error: no key named \"ENTER\"; did you mean \"RETURN\"?"
 e2e_expect_debug_line host
 e2e_focus A
 e2e_press A C-f "sel=1,1 text=hello"
@@ -123,7 +123,7 @@ if e2e_ok; then
     e2e_run check "$E2E_TIMEOUT" wine "$(e2e_dir kbkey.exe)" check "$(e2e_winpath kbkey.xml)"
     status=$?
     [ "$status" -eq 1 ] || e2e_fail "kbkey check exited with $status, not 1"
-    [ "$(e2e_text check)" = "$(e2e_winpath kbkey.xml):4:42: error: no key named \"ENTER\": did you mean \"RETURN\"?" ] ||
+    [ "$(e2e_text check)" = "$(e2e_winpath kbkey.xml):4:42: error: no key named \"ENTER\"; did you mean \"RETURN\"?" ] ||
         e2e_fail "kbkey check said: $(e2e_text check)"
 fi
 e2e_end

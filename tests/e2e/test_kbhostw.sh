@@ -186,11 +186,38 @@ e2e_press A C-f "sel=1,1 text=hello"
 e2e_ok && tray_query balloon-click >/dev/null
 tray_await_window keybind.check
 tray_window_has "keybind.check: keybind: check bindings"
-tray_window_has "Static: 1 error and 1 warning in $(e2e_winpath kbkey.xml):"
-tray_window_has "Edit: $(e2e_winpath kbkey.xml):4:42: error: no key named \"ENTER\": did you mean \"RETURN\"?"
+tray_window_has "Static: 1 error and 1 warning in $(e2e_winpath kbkey.xml); 2 bindings in 1 mode are in use."
+tray_window_has "Edit: $(e2e_winpath kbkey.xml):4:42: error: no key named \"ENTER\"; did you mean \"RETURN\"?"
 tray_window_has "$(e2e_winpath kbkey.xml):5:37: warning: \"C-f\" is already bound in this mode at line 3: this later binding, at line 5, replaces it"
+# Under the findings, the bindings as kbkey list shows them.
+tray_window_has "mode 1 cls=\"Edit\"" "  C-f    RIGHT  (never fires: the binding at line 5 replaces it)" \
+    "  C-x    (no key)" "  C-f    LEFT"
 tray_window_has "Static: $(kbhostw_no_twin_note)"
 tray_window_has "Button: &Open kbkey.xml"
+e2e_ok && tray_query ok keybind.check >/dev/null
+e2e_ok && { kb_poll "$E2E_TIMEOUT" tray_window_gone keybind.check || e2e_fail "the check window did not close"; }
+tray_end
+
+# Check bindings... on a file without mistakes shows every binding it holds, in the key notation.
+e2e_case check-bindings-on-a-clean-file-lists-every-binding
+e2e_bindings <<'XML'
+<keybind>
+  <mode cls="Edit" topcls="Notepad">
+    <command type="keyseq" trigger="C-k">S-END DELETE</command>
+  </mode>
+  <mode cls="Edit" replace="yes">
+    <command type="keyseq" trigger="C-f">RIGHT</command>
+    <command type="keyseq" trigger="S-M-F4" replace="no">C-END</command>
+    <command type="keyseq" trigger="C-w"></command>
+  </mode>
+</keybind>
+XML
+tray_start
+e2e_ok && tray_query command check >/dev/null
+tray_await_window keybind.check
+tray_window_has "Static: No mistakes in $(e2e_winpath kbkey.xml); 4 bindings in 2 modes are in use." \
+    "Edit: mode 1 cls=\"Edit\" topcls=\"Notepad\"" "  C-k     S-END DELETE" \
+    "mode 2 cls=\"Edit\"" "  C-f     RIGHT  replaces" "  M-S-F4  C-END" "  C-w     (no keys)  replaces"
 e2e_ok && tray_query ok keybind.check >/dev/null
 e2e_ok && { kb_poll "$E2E_TIMEOUT" tray_window_gone keybind.check || e2e_fail "the check window did not close"; }
 tray_end
@@ -219,7 +246,8 @@ e2e_bindings <<<'<keybind><mode cls="Edit"><command type="keyseq" trigger="C-b">
 tray_command restart "kbhostw: hook installed; the module reads its bindings from $(e2e_winpath kbkey.xml)"
 # The check window, still open, shows the file as it is now.
 tray_await_window keybind.check
-tray_window_has "Static: No mistakes in $(e2e_winpath kbkey.xml)."
+tray_window_has "Static: No mistakes in $(e2e_winpath kbkey.xml); 1 binding in 1 mode is in use." \
+    "Edit: mode 1 cls=\"Edit\"" "  C-b    RIGHT"
 e2e_app_start B --text world
 e2e_focus B
 e2e_press B C-b "sel=1,1 text=world"

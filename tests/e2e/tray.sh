@@ -17,7 +17,7 @@
 #   tray_query ARGS...         runs test_tray.exe ARGS; prints what it wrote, returns its status
 #   tray_await_window CLASS [TITLE]  waits until a top-level window of CLASS (and TITLE) is there,
 #                              and keeps its text and its controls' for tray_window_has
-#   tray_window_has LINE       that window shows LINE
+#   tray_window_has LINE...    that window shows each LINE
 #   tray_window_line PREFIX VAR  puts in VAR the line of that window that begins with PREFIX
 #   tray_window_gone CLASS [TITLE]  no top-level window of CLASS (and TITLE) is there
 #   tray_ended STATUS          kbhostw ends within the bound with that exit status
@@ -111,8 +111,11 @@ tray_await_window() {
 # A control's text is "CLASS: TEXT"; an Edit control's further lines stand on lines of their own.
 tray_window_has() {
     e2e_ok || return 1
-    grep -qxF "$1" <<<"${TRAY_SESSION[window]}" ||
-        e2e_fail "the window does not show \"$1\"; it shows: $(paste -sd'|' <<<"${TRAY_SESSION[window]}")"
+    local line
+    for line in "$@"; do
+        grep -qxF "$line" <<<"${TRAY_SESSION[window]}" ||
+            { e2e_fail "the window does not show \"$line\"; it shows: $(paste -sd'|' <<<"${TRAY_SESSION[window]}")"; return 1; }
+    done
 }
 
 tray_window_line() {

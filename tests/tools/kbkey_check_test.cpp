@@ -127,8 +127,8 @@ TEST(KbkeyCheck, WithoutTopLevelKeybindNothingIsBound) {
          "\"mode\" directly inside it and \"command\" directly inside \"mode\"\n",
          1},
         {"name-in-the-wrong-case", "<KeyBind></KeyBind>\n",
-         "FILE:1:1: error: no top-level \"keybind\" element, so the module binds no keys: names are case-sensitive, "
-         "and this one is \"KeyBind\"\n",
+         "FILE:1:1: error: no top-level \"keybind\" element, so the module binds no keys: this element is "
+         "\"KeyBind\"; did you mean \"keybind\"?\n",
          1},
         {"self-closing-without-space", "<keybind/>\n",
          "FILE:1:1: error: no top-level \"keybind\" element, so the module binds no keys: \"<keybind/>\" is an "
@@ -151,9 +151,9 @@ TEST(KbkeyCheck, KeysThatNameNoKey) {
         {"lower-case-prefix", EditMode(Command("c-x", "RIGHT")),
          "FILE:3:37: error: no key named \"c-x\": modifier prefixes are upper-case: \"C-x\"\n", 1},
         {"name-in-the-wrong-case", EditMode(Command("f1", "RIGHT")),
-         "FILE:3:37: error: no key named \"f1\": key names are upper-case: \"F1\"\n", 1},
+         "FILE:3:37: error: no key named \"f1\"; did you mean \"F1\"?\n", 1},
         {"name-from-another-program", EditMode(Command("C-j", "ENTER")),
-         "FILE:3:42: error: no key named \"ENTER\": did you mean \"RETURN\"?\n", 1},
+         "FILE:3:42: error: no key named \"ENTER\"; did you mean \"RETURN\"?\n", 1},
         {"modifier-spelt-out", EditMode(Command("Ctrl+x", "RIGHT")),
          "FILE:3:37: error: no key named \"Ctrl+x\": modifiers are written as prefixes: C- Ctrl, M- Alt, S- Shift, "
          "W- Windows, as in \"C-x\"\n",
@@ -210,17 +210,69 @@ TEST(KbkeyCheck, KeysThatNameNoKey) {
     });
 }
 
+// A name that the module does not know gets the one known name that is close to it: the same
+// but for case, or (for names of four bytes or more) at most two edits away, if only one is.
+TEST(KbkeyCheck, NamesThatAreNearlyKnown) {
+    const std::string unread = "FILE:3:42: error: no key named ";
+    RunCases({
+        {"key-name-one-letter-off", EditMode(Command("C-n", "DOWM")), unread + "\"DOWM\"; did you mean \"DOWN\"?\n", 1},
+        {"trigger-with-two-letters-swapped", EditMode(Command("C-PAGEDWON", "END")),
+         "FILE:3:37: error: no key named \"PAGEDWON\"; did you mean \"PAGEDOWN\"?\n", 1},
+        {"case-and-a-letter-off", EditMode(Command("C-x", "dowm")), unread + "\"dowm\"; did you mean \"DOWN\"?\n", 1},
+        {"case-alone-wins-over-a-name-two-edits-away", EditMode(Command("C-x", "Caps")),
+         unread + "\"Caps\"; did you mean \"CAPS\"?\n", 1},
+        {"case-alone-in-a-short-name", EditMode(Command("C-x", "up")), unread + "\"up\"; did you mean \"UP\"?\n", 1},
+        {"two-names-equally-close-get-no-hint", EditMode(Command("C-x", "CAPPS")), unread + "\"CAPPS\"\n", 1},
+        {"short-name-gets-no-guess", EditMode(Command("C-x", "UPP")), unread + "\"UPP\"\n", 1},
+        {"three-edits-are-too-far", EditMode(Command("C-x", "DOWNXYZ")), unread + "\"DOWNXYZ\"\n", 1},
+        {"name-from-another-program-in-lower-case", EditMode(Command("C-x", "esc")),
+         unread + "\"esc\"; did you mean \"ESCAPE\"?\n", 1},
+        {"lower-case-prefix-and-name", EditMode(Command("C-x", "s-end")),
+         unread + "\"s-end\": modifier prefixes are upper-case: \"S-END\"\n", 1},
+        {"type-one-letter-short",
+         EditMode("    <command type=\"keysq\" trigger=\"C-f\">RIGHT</command>\n" + Command("C-b", "LEFT")),
+         "FILE:3:20: error: the type is \"keysq\", not \"keyseq\", so the module ignores this command; did you mean "
+         "\"keyseq\"?\n",
+         1},
+        {"element-misspelt-in-a-mode",
+         EditMode("    <comand type=\"keyseq\" trigger=\"C-f\">RIGHT</comand>\n" + Command("C-b", "LEFT")),
+         "FILE:3:5: warning: the element \"comand\" inside \"mode\" is ignored: only \"command\" elements are read; did "
+         "you mean \"command\"?\n",
+         1},
+        {"short-element-gets-no-guess", "<keybind>\n  <mod cls=\"Edit\"></mod>\n</keybind>\n",
+         "FILE:2:3: warning: the element \"mod\" inside \"keybind\" is ignored: only \"mode\" elements are read\n", 1},
+        {"misspelt-keybind-is-pointed-at", "<notes />\n<keybnd>\n  <mode cls=\"Edit\"></mode>\n</keybnd>\n",
+         "FILE:2:1: error: no top-level \"keybind\" element, so the module binds no keys: this element is \"keybnd\"; "
+         "did you mean \"keybind\"?\n"
+         "FILE:3:3: warning: \"mode\" inside \"keybnd\" is ignored: the module reads \"keybind\" at the top level, "
+         "\"mode\" directly inside it and \"command\" directly inside \"mode\"\n",
+         1},
+        {"mode-attribute-one-letter-over", "<keybind>\n  <mode clss=\"Edit\">\n" + Command("C-f", "RIGHT") + "  </mode>\n</keybind>\n",
+         "FILE:2:9: warning: the attribute \"clss\" of \"mode\" is ignored: a mode reads \"cls\", \"parentcls\", "
+         "\"topcls\" and \"replace\"; did you mean \"cls\"?\n",
+         1},
+        {"command-attribute-in-the-wrong-case",
+         EditMode("    <command type=\"keyseq\" trigger=\"C-f\" Replace=\"yes\">RIGHT</command>\n"),
+         "FILE:3:42: warning: the attribute \"Replace\" of \"command\" is ignored: a command reads \"type\", "
+         "\"trigger\" and \"replace\"; did you mean \"replace\"?\n",
+         1},
+        {"keybind-reads-no-attributes", "<keybind replace=\"yes\">\n  <mode cls=\"Edit\">\n" + Command("C-f", "RIGHT") +
+                                            "  </mode>\n</keybind>\n",
+         "FILE:1:10: warning: the attribute \"replace\" of \"keybind\" is ignored: \"keybind\" reads no attributes\n", 1},
+    });
+}
+
 TEST(KbkeyCheck, CommandsTheModuleIgnores) {
     RunCases({
         {"type-in-capitals", EditMode("    <command type=\"KeySeq\" trigger=\"C-f\">RIGHT</command>\n"),
          "FILE:2:3: warning: this mode binds no keys\n"
-         "FILE:3:20: error: the type is \"KeySeq\", not \"keyseq\", so the module ignores this command: it must be "
-         "exactly \"keyseq\", in lower case and without spaces\n",
+         "FILE:3:20: error: the type is \"KeySeq\", not \"keyseq\", so the module ignores this command; did you "
+         "mean \"keyseq\"?\n",
          1},
         {"type-with-a-space", EditMode("    <command type=\" keyseq\" trigger=\"C-f\">RIGHT</command>\n"),
          "FILE:2:3: warning: this mode binds no keys\n"
-         "FILE:3:20: error: the type is \" keyseq\", not \"keyseq\", so the module ignores this command: it must be "
-         "exactly \"keyseq\", in lower case and without spaces\n",
+         "FILE:3:20: error: the type is \" keyseq\", not \"keyseq\", so the module ignores this command; did you "
+         "mean \"keyseq\"?\n",
          1},
         {"other-type", EditMode("    <command type=\"text\" trigger=\"C-f\">RIGHT</command>\n"),
          "FILE:2:3: warning: this mode binds no keys\n"
@@ -405,7 +457,7 @@ TEST(KbkeyCheck, FilterValues) {
          1},
         {"unknown-attribute", "<keybind>\n  <mode class=\"Edit\">\n" + Command("C-f", "RIGHT") + "  </mode>\n</keybind>\n",
          "FILE:2:9: warning: the attribute \"class\" of \"mode\" is ignored: a mode reads \"cls\", \"parentcls\", "
-         "\"topcls\" and \"replace\"\n",
+         "\"topcls\" and \"replace\"; did you mean \"cls\"?\n",
          1},
     });
 }
@@ -429,8 +481,8 @@ TEST(KbkeyCheck, ElementsAtADepthWhereTheyAreIgnored) {
          "<keybind>\n  <mode cls=\"Edit\">\n" + Command("C-f", "RIGHT") + "  </mode>\n</keybind>\n<keybind>\n</keybind>\n",
          "FILE:6:1: warning: a second top-level \"keybind\" is ignored: only the first one, at line 1, is read\n", 1},
         {"other-element-in-keybind", "<keybind>\n  <Mode cls=\"Edit\"></Mode>\n</keybind>\n",
-         "FILE:2:3: warning: the element \"Mode\" inside \"keybind\" is ignored: only \"mode\" elements are read "
-         "(names are case-sensitive)\n",
+         "FILE:2:3: warning: the element \"Mode\" inside \"keybind\" is ignored: only \"mode\" elements are read; "
+         "did you mean \"mode\"?\n",
          1},
         {"self-closing-mode-without-space", "<keybind>\n  <mode/>\n</keybind>\n",
          "FILE:2:3: warning: \"<mode/>\" is read as an element named \"mode/\", which is ignored: write \"<mode />\" "

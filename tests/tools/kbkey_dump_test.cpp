@@ -102,11 +102,7 @@ TEST(KbkeyDump, PrintsTheTableTheModuleBuilds) {
          "mode 1 cls=\"\\x95&amp;\" parentcls=\"\" topcls=\"\"\n"},
     };
     for (const Case& c : cases) {
-        TempFile file(c.file);
-        std::vector<std::string> args = c.options;
-        args.push_back("dump");
-        args.push_back(file.Path());
-        KbkeyRun run = RunKbkey(args);
+        KbkeyRun run = RunKbkeyOnFile(c.options, "dump", c.file);
         EXPECT_EQ(run.status, 0) << c.behaviour;
         EXPECT_EQ(run.out, c.out) << c.behaviour;
         EXPECT_EQ(run.err, "") << c.behaviour;

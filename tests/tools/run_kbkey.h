@@ -64,3 +64,13 @@ inline KbkeyRun RunKbkey(const std::vector<std::string>& args) {
     run.err = ReadWholeFile(errPath);
     return run;
 }
+
+// kbkey OPTIONS... SUBCOMMAND FILE, FILE a file of its own holding bytes.
+inline KbkeyRun RunKbkeyOnFile(const std::vector<std::string>& options, const std::string& subcommand,
+                               const std::string& bytes) {
+    TempFile file(bytes);
+    std::vector<std::string> args = options;
+    args.push_back(subcommand);
+    args.push_back(file.Path());
+    return RunKbkey(args);
+}

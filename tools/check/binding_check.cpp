@@ -35,10 +35,15 @@ BindingCheck CheckBindingDocument(const char* begin, const char* end) {
 
     BindingCheck check;
     check.read = true;
-    const std::vector<CheckedMode> modes = CheckSchema(document, check.table, lines, findings);
-    CheckModeOrder(check.table, modes, lines, findings);
+    std::vector<CheckedMode> modes = CheckSchema(document, check.table, lines, findings);
+    const std::vector<size_t> hiders = HidingModes(check.table);
+    CheckModeOrder(check.table, hiders, modes, lines, findings);
     check.feedback = CheckFeedback(check.table, modes, lines, findings);
     check.diagnostics = Diagnostics(findings.all, &lines);
+    for (size_t i = 0; i < modes.size() && i < hiders.size(); ++i) {
+        const int hiddenBy = hiders[i] < check.table.size() ? static_cast<int>(hiders[i]) + 1 : 0;
+        check.modes.push_back({lines.Line(modes[i].offset), hiddenBy, std::move(modes[i].listed)});
+    }
     return check;
 }
 

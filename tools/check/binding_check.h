@@ -21,12 +21,29 @@ struct CheckDiagnostic {
     std::string message;
 };
 
+// One command that bound a key, as the module's walk bound it.
+struct ListedBinding {
+    KeyCode trigger;
+    Binding binding;  // what this command bound: a later one of the same trigger replaces it
+    int line;         // where its trigger is written (its tag, when it has none)
+    int replacedAt;   // the line of the later command of its mode that replaces it; 0 when none does
+};
+
+// Where one mode of the table came from, and every command of it that bound a key.
+struct ListedMode {
+    int line;  // its tag
+    int hiddenBy;  // the number (from 1) of the first earlier mode that accepts every window that this
+                   // one accepts, so that this one is never used; 0 when there is none
+    std::vector<ListedBinding> bindings;  // in file order
+};
+
 // What a check found.
 struct BindingCheck {
     bool read = false;      // false: the module reads nothing from the file (missing, empty, refused)
     bool feedback = false;  // a binding's keys press its own trigger again, directly or through others
     std::vector<CheckDiagnostic> diagnostics;  // by position; findings about the whole file first
     BindingModeList table;                     // the binding table the module builds from the file
+    std::vector<ListedMode> modes;             // modes[i]: where table[i] came from
 };
 
 // Reads path as the module reads its binding file and checks it. Fills KeyNameTable.

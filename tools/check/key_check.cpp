@@ -5,9 +5,12 @@
 #include "bindings/key_code.h"
 #include "bindings/key_spec_parts.h"
 #include "platform/win32.h"
+#include "tools/check/near_name.h"
 #include "tools/check/quote.h"
 
 #include <cstdio>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -77,27 +80,40 @@ const char* LineBreakOrTab(const std::string& s) {
     return nullptr;
 }
 
-// The hint for a key part of two bytes or more that names no key.
+// The key names of the module's own table, as CloseName takes them.
+std::vector<std::string> KeyNames() {
+    std::vector<std::string> names;
+    for (const auto& entry : KeyNameTable) names.push_back(entry.first);
+    return names;
+}
+
+// What follows "no key named ..." for a key part of two bytes or more that names no key: the name
+// that was most likely meant ("; did you mean ..."), or what in the notation was missed (": ...").
 std::string UnknownNameHint(const std::string& keySpec, const std::string& keyPart, KeyRole role) {
     const std::string upper = Upper(keyPart);
     if (role == KeyRole::Trigger && keyPart.find(' ') != std::string::npos)
-        return "a trigger is a single key, and this one holds a space";
-    if (IsKeyName(upper)) return "key names are upper-case: " + Quote(upper);
-    for (const KeyAlias& a : KeyAliases)
-        if (upper == a.alias) return std::string("did you mean ") + Quote(a.name) + "?";
-    // Lower-case prefixes: "c-x" is one key part, no prefix at all. Its prefixes raised to upper
-    // case, with the key part as written, may name a key.
-    const std::string upperSpec = Upper(keySpec);
-    const size_t prefixesEnd = ReadKeySpec(upperSpec.data(), upperSpec.size()).keyPart;
-    const std::string raised = upperSpec.substr(0, prefixesEnd) + keySpec.substr(prefixesEnd);
-    if (raised != keySpec && (ReadKeySpec(raised.data(), raised.size()).code & 0xFF) != 0)
-        return "modifier prefixes are upper-case: " + Quote(raised);
+        return ": a trigger is a single key, and this one holds a space";
     for (const char* word : ModifierWords) {
         if (upper == word || upper.rfind(std::string(word) + "+", 0) == 0 || upper.rfind(std::string(word) + "-", 0) == 0)
-            return PrefixHint();
+            return ": " + PrefixHint();
     }
+    // Lower-case prefixes: "c-x" is one key part, no prefix at all. Its prefixes raised to upper
+    // case, with the key part as written or, for a name, in upper case, may name a key.
+    const std::string upperSpec = Upper(keySpec);
+    const size_t prefixesEnd = ReadKeySpec(upperSpec.data(), upperSpec.size()).keyPart;
+    if (prefixesEnd > 0) {
+        const std::string rest = keySpec.substr(prefixesEnd);
+        for (const std::string& raised : {upperSpec.substr(0, prefixesEnd) + rest, upperSpec}) {
+            if (raised != keySpec && (ReadKeySpec(raised.data(), raised.size()).code & 0xFF) != 0)
+                return ": modifier prefixes are upper-case: " + Quote(raised);
+        }
+    }
+    for (const KeyAlias& a : KeyAliases)
+        if (upper == a.alias && IsKeyName(a.name)) return DidYouMean(a.name);
+    const std::string meant = MeantHint(keyPart, KeyNames());
+    if (!meant.empty()) return meant;
     if (keyPart.size() == 2 && IsDBCSLeadByte(static_cast<BYTE>(keyPart[0])))
-        return "a double-byte character names no key";
+        return ": a double-byte character names no key";
     return "";
 }
 
@@ -169,6 +185,5 @@ void CheckKeySpec(const std::string& keySpec, KeyRole role, size_t offset, Findi
                                               "command's keys on one line between its tags");
         return;
     }
-    const std::string hint = UnknownNameHint(keySpec, keyPart, role);
-    findings.Error(offset, "no key named " + Quote(keyPart) + (hint.empty() ? "" : ": " + hint));
+    findings.Error(offset, "no key named " + Quote(keyPart) + UnknownNameHint(keySpec, keyPart, role));
 }

@@ -6,6 +6,7 @@
 #include "bindings/key_code.h"
 #include "bindings/key_spec_parts.h"
 #include "tools/check/key_check.h"
+#include "tools/check/near_name.h"
 #include "tools/check/quote.h"
 
 namespace {
@@ -34,10 +35,12 @@ bool IsBindingElement(const std::string& name) {
     return name == KeybindElement || name == ModeElement || name == CommandElement;
 }
 
-// "a mode reads "cls", "parentcls", "topcls" and "replace"", from the walk's own list.
+// "a mode reads "cls", "parentcls", "topcls" and "replace"", from the walk's own list;
+// ""keybind" reads no attributes" for an element that reads none.
 std::string AttributesRead(const char* element, BindingPart part) {
     std::string list;
     const char* const* names = BindingAttributes(part);
+    if (names[0] == nullptr) return Quote(element) + " reads no attributes";
     for (size_t i = 0; names[i] != nullptr; ++i)
         list += (i == 0 ? "" : names[i + 1] == nullptr ? " and " : ", ") + Quote(names[i]);
     return std::string("a ") + element + " reads " + list;
@@ -77,12 +80,19 @@ struct SchemaCheck {
             return;
         }
         std::string hint;
+        size_t at = TagOf(top.front());
         for (const XmlNode* child : top) {
             const std::string& name = child->GetName();
-            if (name == std::string(KeybindElement) + "/")
+            if (name == std::string(KeybindElement) + "/") {
                 hint = ": \"<keybind/>\" is an element named \"keybind/\"; write <keybind> ... </keybind>";
-            else if (Lower(name) == KeybindElement && hint.empty())
-                hint = ": names are case-sensitive, and this one is " + Quote(name);
+                at = TagOf(top.front());
+            } else if (hint.empty()) {
+                const std::string meant = MeantHint(name, {KeybindElement});
+                if (!meant.empty()) {
+                    hint = ": this element is " + Quote(name) + meant;
+                    at = TagOf(child);
+                }
+            }
         }
         if (hint.empty()) {
             // A "keybind" further down, inside some other element?
@@ -97,19 +107,22 @@ struct SchemaCheck {
                 }
             }
         }
-        findings.Error(TagOf(top.front()), "no top-level \"keybind\" element, so the module binds no keys" + hint);
+        findings.Error(at, "no top-level \"keybind\" element, so the module binds no keys" + hint);
     }
 
     void Attribute(const XmlNode* element, BindingPart part, const std::string& name, bool read) {
-        if (part != BindingPart::Mode && part != BindingPart::Command) return;
-        const char* what = part == BindingPart::Mode ? ModeElement : CommandElement;
+        if (part == BindingPart::Document) return;
+        const char* what = part == BindingPart::Keybind ? KeybindElement
+                           : part == BindingPart::Mode  ? ModeElement
+                                                        : CommandElement;
         const auto& sources = document.At(element).attributes;
         const auto it = sources.find(name);
         if (it == sources.end()) return;
         const AttributeSource& source = it->second;
         if (!read)
             findings.Warning(source.name, "the attribute " + Quote(name) + " of " + Quote(what) +
-                                              " is ignored: " + AttributesRead(what, part));
+                                              " is ignored: " + AttributesRead(what, part) +
+                                              MeantHint(name, NameList(BindingAttributes(part))));
         else if (source.earlier != NoOffset)
             findings.Warning(source.name, Quote(name) + " is given a second time in this tag: the module keeps this "
                                                         "value and ignores the one at column " +
@@ -131,8 +144,7 @@ struct SchemaCheck {
     void ReportOther(const XmlNode* child, const char* parent, const char* read) {
         const std::string& name = child->GetName();
         findings.Warning(TagOf(child), "the element " + Quote(name) + " inside " + Quote(parent) + " is ignored: only " +
-                                           Quote(read) + " elements are read" +
-                                           (Lower(Unslashed(name)) == read ? " (names are case-sensitive)" : ""));
+                                           Quote(read) + " elements are read" + MeantHint(Unslashed(name), {read}));
     }
 
     // An element that the walk passes over, directly inside one it reads.
@@ -232,10 +244,9 @@ struct SchemaCheck {
             return;
         }
         const DecodedText type = document.Value(command, TypeAttribute, findings);
-        const bool close = Lower(Trimmed(type.text)) == KeySequenceType;
         findings.Error(document.ValueOffset(command, TypeAttribute),
                        "the type is " + Quote(type.text) + ", not \"keyseq\", so the module ignores this command" +
-                           (close ? ": it must be exactly \"keyseq\", in lower case and without spaces" : ""));
+                           MeantHint(Trimmed(type.text), {KeySequenceType}));
     }
 
     void Bound(const XmlNode* command, KeyCode code, const Binding& binding) {
@@ -260,14 +271,19 @@ struct SchemaCheck {
         // Codes whose virtual key is 0 are reported above; they cannot be told apart as triggers.
         CheckedMode& mode = modes.back();
         auto earlier = mode.bindings.find(code);
-        if ((code & 0xFF) != 0 && earlier != mode.bindings.end())
-            findings.Warning(triggerAt, Quote(trigger.text) + " is already bound in this mode at " +
-                                            LineOf(lines, earlier->second.offset) +
-                                            (earlier->second.trigger != trigger.text
-                                                 ? " (as " + Quote(earlier->second.trigger) + ")"
-                                                 : std::string()) +
-                                            ": this later binding, at " + LineOf(lines, triggerAt) + ", replaces it");
-        mode.bindings[code] = {trigger.text, triggerAt};
+        if (earlier != mode.bindings.end()) {
+            if ((code & 0xFF) != 0)
+                findings.Warning(triggerAt, Quote(trigger.text) + " is already bound in this mode at " +
+                                                LineOf(lines, earlier->second.offset) +
+                                                (earlier->second.trigger != trigger.text
+                                                     ? " (as " + Quote(earlier->second.trigger) + ")"
+                                                     : std::string()) +
+                                                ": this later binding, at " + LineOf(lines, triggerAt) +
+                                                ", replaces it");
+            mode.listed[earlier->second.listed].replacedAt = lines.Line(triggerAt);
+        }
+        mode.bindings[code] = {trigger.text, triggerAt, mode.listed.size()};
+        mode.listed.push_back({code, binding, lines.Line(triggerAt), 0});
     }
 };
 
@@ -276,7 +292,7 @@ SchemaCheck& Check(void* user) { return *static_cast<SchemaCheck*>(user); }
 void OnNoKeybind(void* user, const XmlNode* root) { Check(user).NoKeybind(root); }
 
 void OnElement(void* user, const XmlNode* element, BindingPart part) {
-    if (part == BindingPart::Mode) Check(user).modes.push_back(CheckedMode{Check(user).TagOf(element), {}});
+    if (part == BindingPart::Mode) Check(user).modes.push_back(CheckedMode{Check(user).TagOf(element), {}, {}});
 }
 
 void OnAttribute(void* user, const XmlNode* element, BindingPart part, const std::string& name, bool read) {

@@ -51,18 +51,28 @@ std::string FiltersText(const BindingMode& mode, unsigned mask) {
 // is set to the same name in the later one: for a filter that the later mode leaves empty there
 // are class names that no earlier filter names. So the earlier modes that hide a mode are found
 // by looking up, for each subset of its own filters, the first mode that sets exactly those.
-void CheckModeOrder(const BindingModeList& table, const std::vector<CheckedMode>& modes, const LineMap& lines,
-                    Findings& findings) {
+std::vector<size_t> HidingModes(const BindingModeList& table) {
+    std::vector<size_t> hiders(table.size(), table.size());
     std::unordered_map<std::string, size_t> firstWith;
-    for (size_t j = 0; j < table.size() && j < modes.size(); ++j) {
+    for (size_t j = 0; j < table.size(); ++j) {
         const BindingMode& mode = table[j];
         const unsigned mask = FilterMask(mode);
-        size_t hider = table.size();
         for (unsigned subset = 0; subset < 8; ++subset) {
             if ((subset & ~mask) != 0) continue;
             auto it = firstWith.find(FilterKey(mode, subset));
-            if (it != firstWith.end()) hider = std::min(hider, it->second);
+            if (it != firstWith.end()) hiders[j] = std::min(hiders[j], it->second);
         }
+        firstWith.emplace(FilterKey(mode, mask), j);
+    }
+    return hiders;
+}
+
+void CheckModeOrder(const BindingModeList& table, const std::vector<size_t>& hiders,
+                    const std::vector<CheckedMode>& modes, const LineMap& lines, Findings& findings) {
+    for (size_t j = 0; j < table.size() && j < modes.size(); ++j) {
+        const BindingMode& mode = table[j];
+        const unsigned mask = FilterMask(mode);
+        const size_t hider = hiders[j];
         if (hider < table.size()) {
             const unsigned hiderMask = FilterMask(table[hider]);
             const std::string where = "the mode at " + LineOf(lines, modes[hider].offset);
@@ -82,7 +92,6 @@ void CheckModeOrder(const BindingModeList& table, const std::vector<CheckedMode>
                                                     "mode is used either"
                                                   : "this mode binds no keys");
         }
-        firstWith.emplace(FilterKey(mode, mask), j);
     }
 }
 

@@ -27,11 +27,20 @@ std::string Joined(const std::vector<std::string>& lines, const char* separator)
     return text;
 }
 
-// The line at the top: the counts, or why there are none.
+// The line at the top: the counts of mistakes and of the bindings in use, or why there are none.
 std::string SummaryOf(const HostCheck& check, const std::string& path) {
     if (!check.read) return TraySentence(UnreadText(path.c_str()));
-    if (check.errors + check.warnings == 0) return "No mistakes in " + path + ".";
-    return CountText(check.errors, check.warnings) + " in " + path + ":";
+    const std::string mistakes =
+        check.errors + check.warnings == 0 ? "No mistakes" : CountText(check.errors, check.warnings);
+    return mistakes + " in " + path + "; " + InUseText(check.bindingsInUse, check.modesInUse) + ".";
+}
+
+// The box's text: the findings, then the modes and bindings, a blank line between the two.
+std::string ListText(const HostCheck& check) {
+    std::string text = Joined(check.lines, "\r\n");
+    const std::string bindings = Joined(check.bindings, "\r\n");
+    if (!text.empty() && !bindings.empty()) text += "\r\n\r\n";
+    return text + bindings;
 }
 
 }  // namespace
@@ -110,7 +119,7 @@ void CheckWindow::Refresh(const HostCheck& check) {
     if (window_ == nullptr) return;
     SetWindowTextA(summary_, SummaryOf(check, bindingPath_).c_str());
     SetWindowTextA(notesText_, Joined(notes_(), "\r\n\r\n").c_str());
-    SetWindowTextA(list_, Joined(check.lines, "\r\n").c_str());
+    SetWindowTextA(list_, ListText(check).c_str());
     Layout();
 }
 

@@ -1,5 +1,6 @@
-// kbhostw's check window: kbkey check's findings for the binding file as it is now, with the count
-// of errors and warnings at the top, then what the host has to say (why it did not install the
+// kbhostw's check window: kbkey check's findings for the binding file as it is now and, under
+// them, its modes and bindings as kbkey list prints them, with the count of errors and warnings and
+// of the bindings in use at the top, then what the host has to say (why it did not install the
 // hook, that 64-bit programs are not remapped), and buttons that open the file in the editor, check
 // it again and close the window. A plain top-level window with a button on the taskbar; one at a
 // time.
@@ -44,7 +45,7 @@ private:
     HWND window_ = nullptr;
     HWND summary_ = nullptr;  // the counts
     HWND notesText_ = nullptr;
-    HWND list_ = nullptr;  // the findings, a read-only Edit control
+    HWND list_ = nullptr;  // the findings and the bindings, a read-only Edit control
     HWND openButton_ = nullptr;
     HWND againButton_ = nullptr;
     HWND closeButton_ = nullptr;

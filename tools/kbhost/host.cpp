@@ -2,6 +2,7 @@
 #include "tools/kbhost/host.h"
 
 #include "tools/check/binding_check.h"
+#include "tools/check/binding_list.h"
 
 #include <cstdio>
 
@@ -179,6 +180,10 @@ HostCheck CheckHostBindings(const char* path) {
     result.feedback = check.read && check.feedback;
     result.errors = CountDiagnostics(check, CheckSeverity::Error);
     result.warnings = CountDiagnostics(check, CheckSeverity::Warning);
+    result.bindings = BindingListLines(check);
+    const BindingsInUse inUse = CountBindingsInUse(check);
+    result.bindingsInUse = inUse.bindings;
+    result.modesInUse = inUse.modes;
     return result;
 }
 
@@ -193,6 +198,12 @@ void HostReportCheck(const char* program, const char* path, const HostCheck& che
 
 std::string CountText(int errors, int warnings) {
     return Plural(errors, "error", "errors") + " and " + Plural(warnings, "warning", "warnings");
+}
+
+std::string InUseText(int bindings, int modes) {
+    if (bindings == 0) return "no bindings are in use";
+    return Plural(bindings, "binding", "bindings") + " in " + Plural(modes, "mode", "modes") +
+           (bindings == 1 ? " is in use" : " are in use");
 }
 
 std::string UnreadText(const char* path) { return std::string("the module binds no keys: it cannot read ") + path; }

@@ -87,11 +87,14 @@ void HostError(const char* program, const std::string& what);
 
 // What the check of the binding file found, in the words the hosts show it.
 struct HostCheck {
-    std::vector<std::string> lines;  // each finding as kbkey check prints it
-    bool read = false;               // false: the module binds no keys (the file is not read)
-    bool feedback = false;           // a binding feeds back: the hook must not be installed
+    std::vector<std::string> lines;     // each finding as kbkey check prints it
+    std::vector<std::string> bindings;  // the modes and bindings as kbkey list prints them
+    bool read = false;                  // false: the module binds no keys (the file is not read)
+    bool feedback = false;              // a binding feeds back: the hook must not be installed
     int errors = 0;
     int warnings = 0;
+    int bindingsInUse = 0;  // the bindings that can fire, and the modes that hold them
+    int modesInUse = 0;
 };
 
 // Checks the binding file at path as kbkey check does.
@@ -104,6 +107,9 @@ void HostReportCheck(const char* program, const char* path, const HostCheck& che
 
 // "1 error and 2 warnings".
 std::string CountText(int errors, int warnings);
+
+// "13 bindings in 1 mode are in use", "1 binding in 1 mode is in use", "no bindings are in use".
+std::string InUseText(int bindings, int modes);
 
 // "the module binds no keys: it cannot read PATH".
 std::string UnreadText(const char* path);

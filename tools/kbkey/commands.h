@@ -8,6 +8,7 @@
 
 int RunTree(int argc, char** argv);
 int RunDump(int argc, char** argv);
+int RunList(int argc, char** argv);
 int RunCheck(int argc, char** argv);
 int RunSpy(int argc, char** argv);  // Windows only
 

@@ -13,7 +13,13 @@ const char Help[] =
     "kbkey shows what keybind makes of a binding file (kbkey.xml).\n"
     "\n"
     "  tree FILE    print the element tree the module's XML reader builds from FILE\n"
-    "  dump FILE    print the binding table the module builds from FILE\n"
+    "  dump FILE    print the binding table the module builds from FILE, in hex\n"
+    "  list FILE    print what the module does with FILE, in the key notation: each\n"
+    "               mode in the order the module tries them, with its filters, then\n"
+    "               one line per binding, trigger and keys (\"C-k    S-END DELETE\");\n"
+    "               \"replaces\" where the trigger is swallowed, and a note on each\n"
+    "               binding that never fires (replaced by a later one, or in a mode\n"
+    "               that an earlier mode hides)\n"
     "  check FILE   report mistakes in FILE as FILE:LINE:COL: error|warning: message\n"
     "  spy          print the class names of the focus window, its parent and the\n"
     "               foreground window whenever they change (Ctrl+C stops)\n"
@@ -33,6 +39,7 @@ struct Command {
 const Command Commands[] = {
     {"tree", RunTree},
     {"dump", RunDump},
+    {"list", RunList},
     {"check", RunCheck},
     {"spy", RunSpy},
 };

@@ -6,6 +6,7 @@
 const char UsageText[] =
     "usage: kbkey [--cp 1252|932] tree FILE\n"
     "       kbkey [--cp 1252|932] dump FILE\n"
+    "       kbkey [--cp 1252|932] list FILE\n"
     "       kbkey [--cp 1252|932] check FILE\n"
     "       kbkey spy [--count N]          (Windows only)\n";
 
