@@ -4,7 +4,9 @@
 
 #include "bindings/binding_walk.h"
 #include "bindings/key_code.h"
+#include "bindings/live_table.h"
 #include "bindings/module_path.h"
+#include "bindings/published_bindings.h"
 #include "xml/xml_file.h"
 #include "xml/xml_node.h"
 
@@ -53,6 +55,16 @@ void LoadBindings(HINSTANCE moduleInstance) {
 
     OutputDebugStringA(bindingPath);
     FillKeyNameTable();
+
+    // While a host runs, it has published the file as it checked it: those bindings, rather than
+    // whatever the file holds now, which may have been saved since with mistakes.
+    lstrcpyA(LiveBindingPath, bindingPath);
+    SeenBindingsHint = SharedBindingsHint;
+    DWORD generation = 0;
+    if (ReadPublishedBindings(LiveBindingPath, 0, BindingTable, generation, LiveHold) == PublishedRead::Read) {
+        TableGeneration = generation;
+        return;
+    }
 
     XmlNode* root = LoadXmlFile(bindingPath);
     if (root == nullptr) return;

@@ -7,7 +7,8 @@
 class XmlNode;
 
 // Composes the path of "kbkey.xml" in the module's folder, writes it as the one debug line,
-// fills KeyNameTable, loads the document and applies it to BindingTable.
+// fills KeyNameTable, and fills BindingTable: with the bindings a host has published for the file
+// when there are any, else from the file itself.
 void LoadBindings(HINSTANCE moduleInstance);
 
 // What a "replace" attribute says: exactly "yes" or "no"; any other value, or none, is Absent.

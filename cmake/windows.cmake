@@ -51,6 +51,12 @@ function(kb_module_build target)
     VERBATIM)
 endfunction()
 
+# The shared section holds the hook handle first, then the hint that bindings were published (a
+# program that reads the section, like the end-to-end tests, finds the handle at its start): the
+# compiler keeps the variables in the order the file defines them.
+set_source_files_properties(${PROJECT_SOURCE_DIR}/module/shared_section.cpp PROPERTIES
+  COMPILE_OPTIONS -fno-toplevel-reorder)
+
 add_library(keybind SHARED ${KB_PORTABLE_SOURCES} ${KB_MODULE_SOURCES} ${KB_RUNTIME_SOURCES}
   ${PROJECT_SOURCE_DIR}/module/keybind.def)
 set_target_properties(keybind PROPERTIES OUTPUT_NAME ${KB_MODULE_NAME})

@@ -7,6 +7,7 @@
 #include "hook/hook_proc.h"
 
 #include "bindings/binding_table.h"
+#include "bindings/live_table.h"
 #include "hook/chain_depth.h"
 #include "hook/key_synthesis.h"
 #include "hook/type_ahead.h"
@@ -91,9 +92,11 @@ extern "C" LRESULT CALLBACK Keybind_HookProc(int code, WPARAM wParam, LPARAM lPa
         return 0;
     }
     if (!IsKeyUp(lParam) && !IsMaskKey(wParam) && !IsMarshalledFromOtherProcess()) {
+        if (BindingsMayHaveChanged()) TakeUpPublishedBindings();
+        const TableReader reader;
         WindowClasses context;
         GatherContext(context);
-        if (const BindingMode* mode = FindMode(BindingTable, context)) {
+        if (const BindingMode* mode = FindMode(reader.table(), context)) {
             KeyCode live = LiveKeyCode(wParam);
             if (const Binding* binding = FindBinding(*mode, live)) {
                 // The program never sees this key-down, so its own command on the key stays

@@ -1,6 +1,7 @@
 // The module's entry point and its two control exports.
 #include "module/module.h"
 
+#include "bindings/live_table.h"
 #include "bindings/load_bindings.h"
 #include "hook/hook_proc.h"
 #include "hook/type_ahead.h"
@@ -16,6 +17,7 @@ extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID) {
         LoadBindings(instance);
     } else if (reason == DLL_PROCESS_DETACH) {
         DetachTypeAhead();
+        ReleaseLiveTables();
     }
     // Recorded for every notification, detach included: it is always this module's own handle.
     ModuleInstance = instance;
@@ -41,5 +43,10 @@ extern "C" int Keybind_FreeHook() {
     if (!UnhookWindowsHookEx(OwnHook)) return 0;  // still installed: the host may call again
     if (SharedHookHandle == OwnHook) SharedHookHandle = nullptr;
     OwnHook = nullptr;
+    return 1;
+}
+
+extern "C" int Keybind_NotifyBindings() {
+    InterlockedIncrement(&SharedBindingsHint);
     return 1;
 }

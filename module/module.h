@@ -14,3 +14,6 @@ extern HHOOK OwnHook;
 extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved);
 extern "C" int Keybind_SetHook();
 extern "C" int Keybind_FreeHook();
+// Tells every process that maps the module to look for newly published bindings at its next
+// key-down (published_bindings.h). Always 1.
+extern "C" int Keybind_NotifyBindings();

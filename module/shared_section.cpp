@@ -1,10 +1,15 @@
-// The one value every process that maps the module shares: the hook handle.
+// The values every process that maps the module shares: the hook handle, and the hint that the
+// host bumps after it has published bindings.
+#include "bindings/live_table.h"
 #include "hook/hook_proc.h"
 
 #ifdef _WIN32
-// ".shareda" holds this variable alone, as initialised data with the read, write and shared
-// attributes, so that a store in the host is seen by the hook procedure in every process.
+// ".shareda" holds these variables alone, in this order (the build keeps it), as initialised data
+// with the read, write and shared attributes, so that a store in the host is seen by the hook
+// procedure in every process.
 __attribute__((section(".shareda"), shared)) HHOOK SharedHookHandle = nullptr;
+__attribute__((section(".shareda"), shared)) volatile LONG SharedBindingsHint = 0;
 #else
 HHOOK SharedHookHandle = nullptr;
+volatile LONG SharedBindingsHint = 0;
 #endif

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <sys/mman.h>
@@ -22,12 +23,29 @@ struct Window {
     DWORD processId;
 };
 
-// Kernel objects handed out by CreateFileA and CreateFileMappingA.
+// A section of memory that the system backs (CreateFileMappingA of INVALID_HANDLE_VALUE), shared
+// by every handle and view of it, and found by its name while one of them is left.
+struct Section {
+    std::string name;
+    std::vector<char> bytes;  // its size rounded up to whole pages, as Windows rounds it
+};
+
+// Kernel objects handed out by CreateFileA, CreateFileMappingA and OpenFileMappingA.
 struct FileObject {
     bool isMapping;
     int fd;          // the file's descriptor (shared by its mappings, owned by the file object)
     uint64_t size;   // for a mapping: the bytes it covers
+    std::shared_ptr<Section> section = nullptr;  // for a mapping of a section: the section
+    bool writable = false;                       // for a section: the handle may map it for writing
 };
+
+// A mapped view: its size, and the section it shows (none for a file's view, which is mmapped).
+struct View {
+    size_t size;
+    std::shared_ptr<Section> section;
+};
+
+const size_t PageSize = 4096;
 
 // One hook of the chain: its handle and its procedure.
 struct Hook {
@@ -62,7 +80,9 @@ struct Machine {
     unsigned codePage = 1252;
     std::string moduleFileName;
     std::vector<std::string> debugOutput;
-    std::map<const void*, size_t> views;
+    std::map<const void*, View> views;
+    std::map<std::string, std::weak_ptr<Section>> sections;  // by name
+    DWORD lastError = 0;
     int openFileObjects = 0;  // files and mappings not yet closed
 };
 
@@ -213,6 +233,7 @@ std::string KeyArg(int vk) {
 std::string FileArg(const FileObject* f) {
     if (f == nullptr) return "null";
     if (f == INVALID_HANDLE_VALUE) return "INVALID_HANDLE_VALUE";
+    if (f->section) return "section \"" + f->section->name + "\"";
     return f->isMapping ? "mapping" : "file";
 }
 
@@ -237,7 +258,8 @@ namespace sim {
 
 void Reset() {
     std::lock_guard<std::mutex> hold(logLock);
-    for (auto& v : machine.views) munmap(const_cast<void*>(v.first), v.second);
+    for (auto& v : machine.views)
+        if (!v.second.section) munmap(const_cast<void*>(v.first), v.second.size);
     machine = Machine();
     ++machineNumber;
 }
@@ -316,6 +338,14 @@ std::vector<std::string> DebugOutput() { return machine.debugOutput; }
 int OpenFileObjects() {
     std::lock_guard<std::mutex> hold(logLock);
     return machine.openFileObjects + static_cast<int>(machine.views.size());
+}
+
+size_t LiveSections() {
+    std::lock_guard<std::mutex> hold(logLock);
+    size_t live = 0;
+    for (const auto& entry : machine.sections)
+        if (!entry.second.expired()) ++live;
+    return live;
 }
 
 }  // namespace sim
@@ -685,10 +715,37 @@ DWORD WINAPI GetFileSize(HANDLE hFile, LPDWORD lpFileSizeHigh) {
     return static_cast<DWORD>(size);
 }
 
-HANDLE WINAPI CreateFileMappingA(HANDLE hFile, LPSECURITY_ATTRIBUTES, DWORD flProtect, DWORD, DWORD, LPCSTR) {
+namespace {
+
+// A new handle of section, counted with the open objects.
+FileObject* SectionHandle(const std::shared_ptr<Section>& section, bool writable) {
+    ++machine.openFileObjects;
+    return new FileObject{true, -1, section->bytes.size(), section, writable};
+}
+
+}  // namespace
+
+HANDLE WINAPI CreateFileMappingA(HANDLE hFile, LPSECURITY_ATTRIBUTES, DWORD flProtect, DWORD dwMaximumSizeHigh,
+                                 DWORD dwMaximumSizeLow, LPCSTR lpName) {
     auto* f = static_cast<FileObject*>(hFile);
+    if (f == INVALID_HANDLE_VALUE) {
+        if (Logging()) Log("CreateFileMappingA(" + Quoted(lpName) + ", " + std::to_string(dwMaximumSizeLow) + ")");
+        std::lock_guard<std::mutex> hold(logLock);
+        if (flProtect != PAGE_READWRITE || dwMaximumSizeHigh != 0 || dwMaximumSizeLow == 0) return nullptr;
+        if (lpName != nullptr) {
+            if (std::shared_ptr<Section> found = machine.sections[lpName].lock()) {
+                machine.lastError = ERROR_ALREADY_EXISTS;
+                return SectionHandle(found, true);
+            }
+        }
+        auto section = std::make_shared<Section>();
+        section->name = lpName ? lpName : "";
+        section->bytes.assign((dwMaximumSizeLow + PageSize - 1) / PageSize * PageSize, '\0');
+        if (lpName != nullptr) machine.sections[lpName] = section;
+        return SectionHandle(section, true);
+    }
     if (Logging()) Log("CreateFileMappingA(" + FileArg(f) + ")");
-    if (!f || f == INVALID_HANDLE_VALUE || f->isMapping || flProtect != PAGE_READONLY) return nullptr;
+    if (!f || f->isMapping || flProtect != PAGE_READONLY) return nullptr;
     struct stat st;
     if (fstat(f->fd, &st) != 0 || st.st_size == 0) return nullptr;  // an empty file cannot be mapped
     std::lock_guard<std::mutex> hold(logLock);
@@ -696,14 +753,32 @@ HANDLE WINAPI CreateFileMappingA(HANDLE hFile, LPSECURITY_ATTRIBUTES, DWORD flPr
     return new FileObject{true, f->fd, static_cast<uint64_t>(st.st_size)};
 }
 
+HANDLE WINAPI OpenFileMappingA(DWORD dwDesiredAccess, BOOL, LPCSTR lpName) {
+    if (Logging()) Log("OpenFileMappingA(" + Quoted(lpName) + ")");
+    std::lock_guard<std::mutex> hold(logLock);
+    auto it = lpName ? machine.sections.find(lpName) : machine.sections.end();
+    std::shared_ptr<Section> found = it != machine.sections.end() ? it->second.lock() : nullptr;
+    if (!found) return nullptr;
+    return SectionHandle(found, (dwDesiredAccess & FILE_MAP_WRITE) != 0);
+}
+
 LPVOID WINAPI MapViewOfFile(HANDLE hFileMappingObject, DWORD dwDesiredAccess, DWORD, DWORD, SIZE_T) {
     auto* m = static_cast<FileObject*>(hFileMappingObject);
     if (Logging()) Log("MapViewOfFile(" + FileArg(m) + ")");
-    if (!m || !m->isMapping || dwDesiredAccess != FILE_MAP_READ) return nullptr;
+    if (!m || m == INVALID_HANDLE_VALUE || !m->isMapping) return nullptr;
+    if (m->section) {
+        // A handle opened for reading only maps for reading only.
+        if ((dwDesiredAccess & FILE_MAP_WRITE) != 0 && !m->writable) return nullptr;
+        std::lock_guard<std::mutex> hold(logLock);
+        void* view = m->section->bytes.data();
+        machine.views[view] = View{m->section->bytes.size(), m->section};
+        return view;
+    }
+    if (dwDesiredAccess != FILE_MAP_READ) return nullptr;
     void* view = mmap(nullptr, m->size, PROT_READ, MAP_PRIVATE, m->fd, 0);
     if (view == MAP_FAILED) return nullptr;
     std::lock_guard<std::mutex> hold(logLock);
-    machine.views[view] = m->size;
+    machine.views[view] = View{m->size, nullptr};
     return view;
 }
 
@@ -712,9 +787,30 @@ BOOL WINAPI UnmapViewOfFile(LPCVOID lpBaseAddress) {
     std::lock_guard<std::mutex> hold(logLock);
     auto it = machine.views.find(lpBaseAddress);
     if (it == machine.views.end()) return FALSE;
-    munmap(const_cast<void*>(it->first), it->second);
+    if (!it->second.section) munmap(const_cast<void*>(it->first), it->second.size);
     machine.views.erase(it);
     return TRUE;
+}
+
+SIZE_T WINAPI VirtualQuery(LPCVOID lpAddress, MEMORY_BASIC_INFORMATION* lpBuffer, SIZE_T dwLength) {
+    std::lock_guard<std::mutex> hold(logLock);
+    auto it = machine.views.find(lpAddress);
+    if (it == machine.views.end() || dwLength < sizeof *lpBuffer) return 0;
+    std::memset(lpBuffer, 0, sizeof *lpBuffer);
+    lpBuffer->BaseAddress = const_cast<LPVOID>(lpAddress);
+    lpBuffer->AllocationBase = const_cast<LPVOID>(lpAddress);
+    lpBuffer->RegionSize = (it->second.size + PageSize - 1) / PageSize * PageSize;
+    return sizeof *lpBuffer;
+}
+
+DWORD WINAPI GetLastError() {
+    std::lock_guard<std::mutex> hold(logLock);
+    return machine.lastError;
+}
+
+void WINAPI SetLastError(DWORD dwErrCode) {
+    std::lock_guard<std::mutex> hold(logLock);
+    machine.lastError = dwErrCode;
 }
 
 BOOL WINAPI CloseHandle(HANDLE hObject) {
@@ -726,6 +822,14 @@ BOOL WINAPI CloseHandle(HANDLE hObject) {
     std::lock_guard<std::mutex> hold(logLock);
     --machine.openFileObjects;
     return TRUE;
+}
+
+LONG InterlockedIncrement(LONG volatile* addend) { return __atomic_add_fetch(addend, 1, __ATOMIC_SEQ_CST); }
+LONG InterlockedDecrement(LONG volatile* addend) { return __atomic_sub_fetch(addend, 1, __ATOMIC_SEQ_CST); }
+LONG InterlockedExchange(LONG volatile* target, LONG value) { return __atomic_exchange_n(target, value, __ATOMIC_SEQ_CST); }
+LONG InterlockedCompareExchange(LONG volatile* destination, LONG exchange, LONG comparand) {
+    __atomic_compare_exchange_n(destination, &comparand, exchange, false, __ATOMIC_SEQ_CST, __ATOMIC_SEQ_CST);
+    return comparand;
 }
 
 BOOL WINAPI IsDBCSLeadByte(BYTE TestChar) { return machine.codePage == 932 && IsLeadByte932(TestChar); }

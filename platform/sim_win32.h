@@ -2,7 +2,7 @@
 // It models only what the module asks of Windows: a desktop of windows with class names and
 // parents, a focus and a foreground window, key states, each thread's queue of key messages and
 // the hook called as a message is taken out of it, the hook chain, the ANSI code page, the
-// module's path, file mapping over POSIX, thread-local slots, logs of SendInput, PostMessageA and
+// module's path, file mapping over POSIX, named sections of memory, thread-local slots, logs of SendInput, PostMessageA and
 // OutputDebugStringA, and a log of the calls themselves. The functions of platform/win32.h read and
 // write this state; tests set it up and read it back.
 #pragma once
@@ -120,9 +120,12 @@ void SetCodePage(unsigned codePage);
 // Module path answered by GetModuleFileNameA, taken as raw bytes (may be 260 bytes or longer).
 void SetModuleFileName(const std::string& path);
 
-// Files, mappings and views opened through CreateFileA, CreateFileMappingA and MapViewOfFile
-// and not yet released.
+// Files, mappings and views opened through CreateFileA, CreateFileMappingA, OpenFileMappingA and
+// MapViewOfFile and not yet released.
 int OpenFileObjects();
+// Named sections (CreateFileMappingA of INVALID_HANDLE_VALUE, PAGE_READWRITE) that a handle or a
+// view still holds: a section goes when its last one does, as on Windows.
+size_t LiveSections();
 
 // OutputDebugStringA log, one entry per call.
 std::vector<std::string> DebugOutput();

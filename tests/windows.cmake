@@ -61,7 +61,7 @@ endif()
 
 # The programs that reach into kbhostw's windows and read binaries' version resources.
 add_executable(test_tray ${CMAKE_CURRENT_SOURCE_DIR}/e2e/test_tray.cpp)
-target_link_libraries(test_tray PRIVATE kbtray user32 kernel32 shell32 advapi32)
+target_link_libraries(test_tray PRIVATE kbhostrules user32 kernel32 shell32 advapi32)
 target_include_directories(test_tray PRIVATE ${PROJECT_SOURCE_DIR})
 add_executable(test_version ${CMAKE_CURRENT_SOURCE_DIR}/e2e/test_version.cpp)
 target_link_libraries(test_version PRIVATE version kernel32)

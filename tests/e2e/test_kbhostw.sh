@@ -117,6 +117,53 @@ e2e_focus B
 e2e_press B C-e "sel=5,5 text=world"
 e2e_focus A
 e2e_press A C-f "sel=2,2 text=hello"
+# The program that ran before the restart takes the file as it is now too.
+e2e_press A C-e "sel=5,5 text=hello"
+tray_end
+
+# A saved file applies in the running program, and the tooltip is shown again; a file saved with
+# a mistake is not applied, the balloon says so and, clicked, opens the check window; mended, it
+# applies.
+e2e_case --in "$LONG_FOLDER" a-saved-file-applies-and-one-with-mistakes-gives-a-balloon
+e2e_bindings <<<"$CTRL_F_RIGHT"
+e2e_app_start A --text hello
+tray_start
+tray_tip tip
+e2e_focus A
+e2e_press A C-f "sel=1,1"
+tray_mark
+e2e_bindings <<'XML'
+<keybind>
+  <mode cls="Edit">
+    <command type="keyseq" trigger="C-f">END</command>
+  </mode>
+</keybind>
+XML
+tray_await "kbhostw: applied $(e2e_winpath kbkey.xml): 1 binding in 1 mode is in use"
+tray_await "kbhostw: icon changed: \"$tip\""
+e2e_press A C-f "sel=5,5 text=hello"
+tray_mark
+e2e_bindings <<'XML'
+<keybind>
+  <mode cls="Edit">
+    <command type="keyseq" trigger="C-f">NOKEY</command>
+  </mode>
+</keybind>
+XML
+tray_await "kbhostw: balloon: keybind: the saved kbkey.xml was not applied: 1 error and 0 warnings; the bindings in use stay as they were. Click here to see why."
+tray_said "kbhostw: not applied: 1 error and 0 warnings in $(e2e_winpath kbkey.xml); the bindings in use stay as they were"
+e2e_ok && tray_query balloon-click >/dev/null
+tray_await_window keybind.check
+tray_window_has "Edit: $(e2e_winpath kbkey.xml):3:42: error: no key named \"NOKEY\""
+e2e_ok && tray_query ok keybind.check >/dev/null
+e2e_focus A
+e2e_press A HOME "sel=0,0"
+e2e_press A C-f "sel=5,5 text=hello"
+tray_mark
+e2e_bindings <<<"$CTRL_F_RIGHT"
+tray_await "kbhostw: applied $(e2e_winpath kbkey.xml): 1 binding in 1 mode is in use"
+e2e_press A HOME "sel=0,0"
+e2e_press A C-f "sel=1,1 text=hello"
 tray_end
 
 e2e_case start-with-windows-writes-and-removes-the-run-value

@@ -336,8 +336,8 @@ void CheckModule(const std::string& builtModule) {
     GetModuleFileNameA(module, loaded, MAX_PATH);
     Report("module-is-the-copy-beside-the-binding-file", lstrcmpiA(loaded, path.c_str()) == 0, loaded);
 
-    const char* names[3] = {"Keybind_SetHook", "Keybind_FreeHook", "Keybind_HookProc"};
-    for (int ordinal = 1; ordinal <= 3; ++ordinal) {
+    const char* names[4] = {"Keybind_SetHook", "Keybind_FreeHook", "Keybind_HookProc", "Keybind_NotifyBindings"};
+    for (int ordinal = 1; ordinal <= 4; ++ordinal) {
         FARPROC byName = GetProcAddress(module, names[ordinal - 1]);
         FARPROC byOrdinal = GetProcAddress(module, MAKEINTRESOURCEA(ordinal));
         Report(std::string("export-by-name-and-ordinal ") + names[ordinal - 1] + " @" +

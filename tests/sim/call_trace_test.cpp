@@ -5,6 +5,7 @@
 #include "module/module.h"
 
 #include "bindings/binding_table.h"
+#include "bindings/published_bindings.h"
 #include "platform/sim_win32.h"
 #include "tests/support/binding_rows.h"
 #include "tests/support/sim_vocabulary.h"
@@ -40,6 +41,13 @@ const std::vector<std::string> LiveModifiers = {
 const std::vector<std::string> TakesNothingQueued = {"GetKeyboardState()", "PeekMessageA(PM_REMOVE)",
                                                      "GetQueueStatus(QS_KEY)"};
 
+// The section that names the bindings a host publishes for the binding file at path.
+std::string CurrentName(const std::string& path) {
+    PublishedName name;
+    CurrentSectionName(path.c_str(), name);
+    return name;
+}
+
 std::vector<std::string> Join(std::initializer_list<std::vector<std::string>> parts) {
     std::vector<std::string> all;
     for (const auto& part : parts) all.insert(all.end(), part.begin(), part.end());
@@ -63,19 +71,21 @@ TEST(CallTrace, AttachAndKeyPress) {
     };
     const Case cases[] = {
         // Attach: thread notifications off first, then the module's own path from its own
-        // instance handle, the one debug line, and the binding file mapped, read and released.
+        // instance handle, the one debug line, a look for bindings that a host published (none
+        // here), and the binding file mapped, read and released.
         {"attach-reads-the-binding-file-beside-the-module",
          [&] { sim::SetModuleFileName(WindowsPath(withFile.PathOf("keybind.dll"))); },
          [] { DllMain(Instance, DLL_PROCESS_ATTACH, nullptr); },
          {"DisableThreadLibraryCalls(0x10000000)", "GetModuleFileNameA(0x10000000, 260)",
-          "OutputDebugStringA(\"" + bindingFile + "\")", "CreateFileA(\"" + bindingFile + "\")", "GetFileSize(file)",
-          "CreateFileMappingA(file)", "MapViewOfFile(mapping)", "UnmapViewOfFile(view)", "CloseHandle(mapping)",
-          "CloseHandle(file)"}},
+          "OutputDebugStringA(\"" + bindingFile + "\")", "OpenFileMappingA(\"" + CurrentName(bindingFile) + "\")",
+          "CreateFileA(\"" + bindingFile + "\")", "GetFileSize(file)", "CreateFileMappingA(file)",
+          "MapViewOfFile(mapping)", "UnmapViewOfFile(view)", "CloseHandle(mapping)", "CloseHandle(file)"}},
         {"attach-without-a-binding-file-stops-at-the-open",
          [&] { sim::SetModuleFileName(WindowsPath(withoutFile.PathOf("keybind.dll"))); },
          [] { DllMain(Instance, DLL_PROCESS_ATTACH, nullptr); },
          {"DisableThreadLibraryCalls(0x10000000)", "GetModuleFileNameA(0x10000000, 260)",
-          "OutputDebugStringA(\"" + missingFile + "\")", "CreateFileA(\"" + missingFile + "\")"}},
+          "OutputDebugStringA(\"" + missingFile + "\")", "OpenFileMappingA(\"" + CurrentName(missingFile) + "\")",
+          "CreateFileA(\"" + missingFile + "\")"}},
         {"attach-with-a-module-path-that-does-not-fit-opens-nothing",
          [&] { sim::SetModuleFileName(longModulePath); }, [] { DllMain(Instance, DLL_PROCESS_ATTACH, nullptr); },
          {"DisableThreadLibraryCalls(0x10000000)", "GetModuleFileNameA(0x10000000, 260)",
@@ -222,7 +232,7 @@ TEST(CallTrace, AttachStoresTheInstanceAfterLoading) {
         if (calls < 32) instanceAtEachCall[calls++] = ModuleInstance;
     });
     DllMain(Instance, DLL_PROCESS_ATTACH, nullptr);
-    ASSERT_EQ(calls, 10) << "the attach's calls (CallTrace.AttachAndKeyPress)";
+    ASSERT_EQ(calls, 11) << "the attach's calls (CallTrace.AttachAndKeyPress)";
     for (int i = 0; i < calls; ++i) EXPECT_EQ(instanceAtEachCall[i], nullptr) << sim::Calls()[i];
     EXPECT_EQ(ModuleInstance, Instance);
     EXPECT_EQ(BindingTable.size(), 1u);

@@ -2,11 +2,13 @@
 
 #include "bindings/binding_table.h"
 #include "bindings/key_code.h"
+#include "bindings/live_table.h"
 #include "hook/hook_proc.h"
 #include "hook/type_ahead.h"
 #include "module/module.h"
 
 void ResetModuleGlobals() {
+    ReleaseLiveTables();
     BindingTable.clear();
     KeyNameTable.clear();
     ModuleInstance = nullptr;

@@ -2,6 +2,8 @@
 #include "tools/kbhost/host.h"
 
 #include "tools/check/binding_check.h"
+#include "tools/kbhost/reload_rules.h"
+#include "xml/xml_file.h"
 #include "tools/check/binding_list.h"
 
 #include <cstdio>
@@ -127,8 +129,11 @@ bool HostModule::Load(const HostFlavour& flavour, std::string& error) {
     }
     setHook_ = ExportOf<ControlExport>(module_.get(), "Keybind_SetHook");
     freeHook_ = ExportOf<ControlExport>(module_.get(), "Keybind_FreeHook");
-    if (setHook_ == nullptr || freeHook_ == nullptr) {
-        error = std::string(modulePath_) + " is not keybind's module: it lacks Keybind_SetHook or Keybind_FreeHook";
+    notifyBindings_ = ExportOf<ControlExport>(module_.get(), "Keybind_NotifyBindings");
+    if (setHook_ == nullptr || freeHook_ == nullptr || notifyBindings_ == nullptr) {
+        error = std::string(modulePath_) +
+                " is not this version of keybind's module: it lacks Keybind_SetHook, Keybind_FreeHook or "
+                "Keybind_NotifyBindings";
         return false;
     }
     // The binding file that the loaded module reads: "kbkey.xml" in the module's own folder.
@@ -172,8 +177,19 @@ void HostError(const char* program, const std::string& what) {
     std::fflush(stderr);
 }
 
-HostCheck CheckHostBindings(const char* path) {
-    const BindingCheck check = CheckBindingFile(path);
+HostCheck CheckHostBindings(const char* path, std::string* bytes) {
+    BindingCheck check;
+    bool checked = false;
+    if (bytes != nullptr) {
+        bytes->clear();
+        const auto copy = [bytes](const char* begin, const char* end) { bytes->assign(begin, end); };
+        if (MapXmlFile(path, copy) == XmlFileStatus::Mapped) {
+            check = CheckBindingDocument(bytes->data(), bytes->data() + bytes->size());
+            checked = true;
+        }
+    }
+    // Not read: the check of the file says why.
+    if (!checked) check = CheckBindingFile(path);
     HostCheck result;
     for (const CheckDiagnostic& d : check.diagnostics) result.lines.push_back(FormatDiagnostic(path, d));
     result.read = check.read;
@@ -206,12 +222,65 @@ std::string InUseText(int bindings, int modes) {
            (bindings == 1 ? " is in use" : " are in use");
 }
 
+std::string AppliedText(const char* path, const HostCheck& check) {
+    std::string text = std::string("applied ") + path;
+    if (check.errors + check.warnings > 0) text += " with " + CountText(check.errors, check.warnings);
+    return text + ": " + InUseText(check.bindingsInUse, check.modesInUse);
+}
+
+std::string NotAppliedText(const char* path, const HostCheck& check) {
+    std::string why;
+    if (check.feedback)
+        why = std::string("a binding in ") + path + " feeds back into its own trigger";
+    else if (!check.read)
+        why = std::string("the module cannot read ") + path;
+    else
+        why = CountText(check.errors, check.warnings) + " in " + path;
+    return "not applied: " + why + "; the bindings in use stay as they were";
+}
+
 std::string UnreadText(const char* path) { return std::string("the module binds no keys: it cannot read ") + path; }
 
 std::string RefusalText(const char* path, const char* remedy) {
     return std::string("not installing the hook: a binding in ") + path +
            " feeds back into its own trigger, and the module would repeat its keys without end; fix the file and " +
            remedy;
+}
+
+HostBindings::~HostBindings() { ClosePublisher(sections_); }
+
+bool HostBindings::Open(HostModule& module, bool publisher, std::string& error) {
+    module_ = &module;
+    PublishedName name;
+    PublishedEventName(module.bindingPath(), name);
+    event_.Reset(CreateEventA(nullptr, FALSE, FALSE, name));
+    if (event_.get() == nullptr) {
+        error = CannotCreate("event", name, GetLastError());
+        return false;
+    }
+    DWORD code = 0;
+    if (publisher && !OpenPublisher(sections_, module.bindingPath(), code)) {
+        CurrentSectionName(module.bindingPath(), name);
+        error = std::string("cannot create the shared memory ") + name + " for the bindings: " + SystemMessage(code);
+        return false;
+    }
+    return true;
+}
+
+HostCheck HostBindings::Take(bool atStart, bool& published, std::string& error) {
+    std::string bytes;
+    const HostCheck check = CheckHostBindings(module_->bindingPath(), &bytes);
+    published = false;
+    if (!PublishesCheckedFile(CheckedBindings{check.read, check.feedback, check.errors}, atStart)) return check;
+    DWORD code = 0;
+    if (!PublishBindings(sections_, bytes.data(), check.read ? bytes.size() : 0, code)) {
+        error = "cannot publish the bindings to the programs: " + SystemMessage(code);
+        return check;
+    }
+    published = true;
+    module_->NotifyBindings();
+    SetEvent(event_.get());
+    return check;
 }
 
 void NudgePrograms() {

@@ -5,6 +5,7 @@
 // (kbhost.cpp, tray_host.cpp) decide how what happens is shown: these functions return their texts.
 #pragma once
 
+#include "bindings/binding_publisher.h"
 #include "platform/win32.h"
 #include "tools/common/win_util.h"
 
@@ -69,12 +70,16 @@ public:
     // Keybind_FreeHook, tried up to FreeHookAttempts times; between tries the pending messages are
     // taken. False, with error, when the hook stays.
     bool Remove(std::string& error);
+    // Keybind_NotifyBindings: every program of this module looks for newly published bindings at
+    // its next key-down.
+    void NotifyBindings() { notifyBindings_(); }
 
 private:
     typedef int (*ControlExport)();
     LoadedModule module_;
     ControlExport setHook_ = nullptr;
     ControlExport freeHook_ = nullptr;
+    ControlExport notifyBindings_ = nullptr;
     char modulePath_[MAX_PATH] = {};
     char bindingPath_[MAX_PATH] = {};
 };
@@ -97,8 +102,39 @@ struct HostCheck {
     int modesInUse = 0;
 };
 
-// Checks the binding file at path as kbkey check does.
-HostCheck CheckHostBindings(const char* path);
+// Checks the binding file at path as kbkey check does. With bytes, the file is read once, into
+// bytes, and the check is of those bytes: what is published is what was checked.
+HostCheck CheckHostBindings(const char* path, std::string* bytes = nullptr);
+
+// The bindings that the host publishes to every program of the session (published_bindings.h):
+// the binding file read once, checked as kbkey check does, and published when the rule of
+// reload_rules.h lets it through; then the modules are told: this host's, and through an event
+// the twin's, for programs of the other bitness.
+class HostBindings {
+public:
+    HostBindings() = default;
+    ~HostBindings();
+    HostBindings(const HostBindings&) = delete;
+    HostBindings& operator=(const HostBindings&) = delete;
+
+    // For the binding file of module. A publisher (kbhost, kbhostw, a kbhost64 on its own) takes
+    // over the bindings a host before it published; a twin only passes the news on to its module.
+    // False, with error, when the sections or the event cannot be made.
+    bool Open(HostModule& module, bool publisher, std::string& error);
+    // Reads and checks the file, and publishes it when the rule lets it through (atStart: the host
+    // is starting or resuming, with no bindings of its own before). published says whether it
+    // was; error says why publishing failed, when it did.
+    HostCheck Take(bool atStart, bool& published, std::string& error);
+    // For a twin: set when the host beside it has published.
+    HANDLE published() const { return event_.get(); }
+    // For a twin: tells its module once the event was set.
+    void PassOn() { module_->NotifyBindings(); }
+
+private:
+    HostModule* module_ = nullptr;
+    BindingPublisher sections_ = {};
+    UniqueHandle event_;
+};
 
 // Prints what a check of the binding file at path found, as the host starts: each finding, then
 // "PROGRAM: N errors and N warnings in PATH (SHOWER shows them again)" when there are any, or
@@ -110,6 +146,14 @@ std::string CountText(int errors, int warnings);
 
 // "13 bindings in 1 mode are in use", "1 binding in 1 mode is in use", "no bindings are in use".
 std::string InUseText(int bindings, int modes);
+
+// After a saved file was checked: "applied PATH: 12 bindings in 2 modes are in use", with the
+// counts of its warnings when it has any.
+std::string AppliedText(const char* path, const HostCheck& check);
+
+// After a saved file was checked and not published: "not applied: WHY; the bindings in use stay
+// as they were".
+std::string NotAppliedText(const char* path, const HostCheck& check);
 
 // "the module binds no keys: it cannot read PATH".
 std::string UnreadText(const char* path);

@@ -14,6 +14,7 @@
 // kbhost --stop stops both. kbhostw.exe is the same host in the notification area (tray_host.h);
 // it takes kbhost's mutex and stop event, so the two exclude each other and kbhost --stop stops it.
 #include "platform/win32.h"
+#include "tools/kbhost/binding_watch.h"
 #include "tools/kbhost/host.h"
 #include "tools/kbhost/twin.h"
 
@@ -73,36 +74,69 @@ BOOL WINAPI OnConsoleEvent(DWORD event) {
     return TRUE;
 }
 
-// Checks the binding file as kbkey check does and prints what it finds. False when the hook must
-// not be installed.
-bool CheckBindings(const char* path) {
-    const HostCheck check = CheckHostBindings(path);
+// Checks the binding file as kbkey check does, prints what it finds and publishes it to the
+// programs. False when the hook must not be installed.
+bool TakeBindingsAtStart(HostBindings& bindings, const char* path) {
+    bool published = false;
+    std::string error;
+    const HostCheck check = bindings.Take(true, published, error);
     HostReportCheck(Flavour.program, path, check, "\"kbkey check\"");
     if (check.feedback) {
         Error(RefusalText(path, "start kbhost again"));
         return false;
     }
+    // The programs then read the file themselves, as they do without a host.
+    if (!error.empty()) Error(error);
     return true;
+}
+
+// The binding file was saved and has settled: checks it, prints what the check finds and whether
+// the bindings were applied.
+void TakeSavedBindings(HostBindings& bindings, const char* path) {
+    bool published = false;
+    std::string error;
+    const HostCheck check = bindings.Take(false, published, error);
+    for (const std::string& line : check.lines) std::printf("%s\n", line.c_str());
+    std::fflush(stdout);
+    if (published)
+        Say(AppliedText(path, check));
+    else if (!error.empty())
+        Error(error);
+    else
+        Say(NotAppliedText(path, check));
 }
 
 // Takes messages until the stop event is set, or (for a twin) the kbhost that started it ends.
 // Calls of the hook for processes of the other bitness are marshalled to this thread, and those
-// processes wait while it takes none.
-bool PumpUntilStopped(HANDLE stop, HANDLE parent) {
-    const HANDLE handles[2] = {stop, parent};
-    const DWORD count = parent != nullptr ? 2 : 1;
+// processes wait while it takes none. The host that publishes watches the binding file (watch);
+// a twin passes the news of what the host beside it published on to its module (twin).
+bool PumpUntilStopped(HANDLE stop, HANDLE parent, BindingWatch* watch, HostBindings& bindings, bool twin,
+                      const char* path) {
+    HANDLE handles[3] = {stop};
+    DWORD count = 1;
+    if (parent != nullptr) handles[count++] = parent;
+    const DWORD ends = count;
+    HANDLE news = twin ? bindings.published() : watch != nullptr ? watch->handle() : nullptr;
+    if (news != nullptr) handles[count++] = news;
     for (;;) {
-        const DWORD woken = MsgWaitForMultipleObjects(count, handles, FALSE, INFINITE, QS_ALLINPUT);
-        if (woken < WAIT_OBJECT_0 + count) return true;
+        const DWORD timeout = watch != nullptr ? watch->WaitMs() : INFINITE;
+        const DWORD woken = MsgWaitForMultipleObjects(count, handles, FALSE, timeout, QS_ALLINPUT);
+        if (woken < WAIT_OBJECT_0 + ends) return true;
         if (woken == WAIT_FAILED) {
             Fail("waiting for messages failed", GetLastError());
             return false;
         }
-        MSG msg;
-        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            if (msg.message == WM_QUIT) return true;
-            TranslateMessage(&msg);
-            DispatchMessageA(&msg);
+        if (woken == WAIT_OBJECT_0 + count) {
+            MSG msg;
+            while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+                if (msg.message == WM_QUIT) return true;
+                TranslateMessage(&msg);
+                DispatchMessageA(&msg);
+            }
+        } else if (twin) {
+            bindings.PassOn();
+        } else if (watch != nullptr && watch->Due()) {
+            TakeSavedBindings(bindings, path);
         }
     }
 }
@@ -121,8 +155,10 @@ int Run(const TwinArgs* twin) {
     HostModule module;
     if (!module.Load(Flavour, error)) return Error(error);
     const char* bindingPath = module.bindingPath();
-    // A twin reads the binding file that the kbhost beside it has checked and reported on.
-    if (twin == nullptr && !CheckBindings(bindingPath)) return 1;
+    HostBindings bindings;
+    if (!bindings.Open(module, twin == nullptr, error)) return Error(error);
+    // A twin's programs read the bindings that the kbhost beside it has checked and published.
+    if (twin == nullptr && !TakeBindingsAtStart(bindings, bindingPath)) return 1;
 
     if (!module.Install(error)) return Error(error);
     UniqueHandle twinProcess;
@@ -138,7 +174,13 @@ int Run(const TwinArgs* twin) {
         }
     }
 
-    PumpUntilStopped(session.stop(), twin != nullptr ? twin->parent : nullptr);
+    // A saved binding file applies at once; a file that cannot be watched leaves the bindings as
+    // they are until kbhost starts again.
+    BindingWatch watch;
+    const bool watching = twin == nullptr && watch.Start(bindingPath, error);
+    if (twin == nullptr && !watching) Error(error);
+    PumpUntilStopped(session.stop(), twin != nullptr ? twin->parent : nullptr, watching ? &watch : nullptr, bindings,
+                     twin != nullptr, bindingPath);
     const TwinReport twinStopped = StopTwin(twinProcess);
     if (!twinStopped.ok) Error(twinStopped.line);
     bool removed = module.Remove(error);

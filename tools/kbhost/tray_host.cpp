@@ -46,7 +46,8 @@ std::string OneLine(std::string text) {
 
 int TrayHost::Run() {
     std::string error;
-    if (!session_.Open(FlavourTray, error) || !module_.Load(FlavourTray, error) || !CreateTrayWindow(error)) {
+    if (!session_.Open(FlavourTray, error) || !module_.Load(FlavourTray, error) ||
+        !bindings_.Open(module_, true, error) || !CreateTrayWindow(error)) {
         TrayErrorBox(nullptr, "keybind did not start.", error);
         return 1;
     }
@@ -64,6 +65,10 @@ int TrayHost::Run() {
     }
     busy_ = false;
     AddIcon();
+    // A saved binding file applies at once; a folder that cannot be watched leaves the bindings as
+    // they are until Restart bindings.
+    watching_ = watch_.Start(module_.bindingPath(), error);
+    if (!watching_) HostError(FlavourTray.program, error);
     Pump();
     return status_;
 }
@@ -95,15 +100,22 @@ bool TrayHost::CreateTrayWindow(std::string& error) {
 // thread, and those processes wait while it takes none.
 void TrayHost::Pump() {
     while (!stopped_) {
-        const HANDLE handles[2] = {session_.stop(), twin_.get()};
-        const DWORD count = twin_.get() != nullptr ? 2 : 1;
-        const DWORD woken = MsgWaitForMultipleObjects(count, handles, FALSE, INFINITE, QS_ALLINPUT);
+        HANDLE handles[3] = {session_.stop()};
+        DWORD count = 1;
+        const DWORD watchAt = watching_ ? count++ : MAXIMUM_WAIT_OBJECTS;
+        if (watching_) handles[watchAt] = watch_.handle();
+        const DWORD twinAt = twin_.get() != nullptr ? count++ : MAXIMUM_WAIT_OBJECTS;
+        if (twin_.get() != nullptr) handles[twinAt] = twin_.get();
+        const DWORD timeout = watching_ ? watch_.WaitMs() : INFINITE;
+        const DWORD woken = MsgWaitForMultipleObjects(count, handles, FALSE, timeout, QS_ALLINPUT);
         if (woken == WAIT_OBJECT_0) {
             TraySay("asked to stop");
             Shutdown(true);
             break;
         }
-        if (woken == WAIT_OBJECT_0 + 1 && count == 2) NoteTwinEnded();
+        if (woken == WAIT_OBJECT_0 + twinAt) NoteTwinEnded();
+        if ((woken == WAIT_OBJECT_0 + watchAt || woken == WAIT_TIMEOUT) && watching_ && !busy_ && watch_.Due())
+            TakeSavedFile();
         if (woken == WAIT_FAILED) {
             TrayErrorBox(nullptr, "keybind stops.", "waiting for messages failed: " + SystemMessage(GetLastError()));
             Shutdown(true);
@@ -120,8 +132,18 @@ void TrayHost::Pump() {
 
 bool TrayHost::Install(std::string& error) {
     const char* path = module_.bindingPath();
-    const HostCheck check = CheckHostBindings(path);
+    bool published = false;
+    std::string publishError;
+    const HostCheck check = bindings_.Take(true, published, publishError);
     HostReportCheck(FlavourTray.program, path, check, "\"Check bindings...\"");
+    // The programs then read the file themselves, as they do without a host.
+    if (!publishError.empty()) HostError(FlavourTray.program, publishError);
+    if (watching_) watch_.Rebase();
+    return InstallChecked(check, error);
+}
+
+bool TrayHost::InstallChecked(const HostCheck& check, std::string& error) {
+    const char* path = module_.bindingPath();
     if (check.feedback) {
         state_ = TrayState::Refused;
         TraySay(RefusalText(path, "choose \"Restart bindings\""));
@@ -306,6 +328,39 @@ void TrayHost::AddIcon() {
                      "the notification area did not take keybind's icon within " + std::to_string(IconAttempts) +
                          " seconds; stop it with \"kbhost --stop\"");
     }
+}
+
+void TrayHost::TakeSavedFile() {
+    const char* path = module_.bindingPath();
+    bool published = false;
+    std::string error;
+    const HostCheck check = bindings_.Take(false, published, error);
+    if (!error.empty()) {
+        TrayErrorBox(nullptr, "keybind could not apply the saved binding file.", error);
+        return;
+    }
+    checkWindow_->Refresh(check);
+    if (!published) {
+        TraySay(NotAppliedText(path, check));
+        balloonTitle_ = "keybind: the saved kbkey.xml was not applied";
+        balloonText_ = (check.feedback ? std::string("A binding feeds back into its own trigger")
+                        : !check.read  ? std::string("The module cannot read the file")
+                                       : CountText(check.errors, check.warnings)) +
+                       "; the bindings in use stay as they were. Click here to see why.";
+        balloonFlags_ = NIIF_WARNING;
+        ShowBalloon();
+        return;
+    }
+    TraySay(AppliedText(path, check));
+    // A file that fed back installed no hook: mended, it does now.
+    if (state_ == TrayState::Refused) {
+        busy_ = true;
+        if (!InstallChecked(check, error)) TrayErrorBox(nullptr, "keybind could not install its keyboard hook.", error);
+        busy_ = false;
+        return;
+    }
+    ShowState();
+    if (check.errors + check.warnings > 0) SetBalloon(check);
 }
 
 void TrayHost::ShowState() {

@@ -13,6 +13,7 @@
 #pragma once
 
 #include "platform/win32.h"
+#include "tools/kbhost/binding_watch.h"
 #include "tools/kbhost/check_window.h"
 #include "tools/kbhost/host.h"
 #include "tools/kbhost/notify_icon.h"
@@ -39,9 +40,13 @@ private:
     bool CreateTrayWindow(std::string& error);
     void Pump();
 
-    // Checks the file and installs the hook (with the twin's), or refuses a file that feeds back.
-    // False, with error, when the hook cannot be installed.
+    // Checks the file, publishes it and installs the hook (with the twin's), or refuses a file that
+    // feeds back. False, with error, when the hook cannot be installed.
     bool Install(std::string& error);
+    // The same for a file already checked and published.
+    bool InstallChecked(const HostCheck& check, std::string& error);
+    // The binding file was saved and has settled: checks it and publishes it, or says why not.
+    void TakeSavedFile();
     // Stops the twin and removes this program's hook. False, with error, when the hook stays;
     // twinError says what went wrong when the twin did not stop cleanly (it has been ended then).
     bool Remove(std::string& error, std::string& twinError);
@@ -70,6 +75,9 @@ private:
     HINSTANCE instance_;
     HostSession session_;
     HostModule module_;
+    HostBindings bindings_;
+    BindingWatch watch_;
+    bool watching_ = false;
     UniqueHandle twin_;
     HWND window_ = nullptr;
     UINT taskbarCreated_ = 0;

@@ -1,0 +1,213 @@
+// Bindings that a host publishes, on the simulated machine: a process that attaches while a host
+// publishes takes the published bindings rather than the file; a running process takes up a newer
+// generation at its next key-down, without a lock and without freeing a table that another thread
+// still reads; what is published is read as a file is, so that no bytes make it fail; and a host
+// that goes leaves the last bindings to the processes that start after it.
+#include "bindings/binding_publisher.h"
+#include "bindings/live_table.h"
+#include "bindings/published_bindings.h"
+#include "hook/hook_proc.h"
+#include "hook/type_ahead.h"
+#include "module/module.h"
+
+#include "platform/sim_win32.h"
+#include "tests/support/binding_rows.h"
+#include "tests/support/key_names.h"
+#include "tests/support/sim_vocabulary.h"
+#include "tests/support/temp_files.h"
+#include "tests/support/test_support.h"
+
+#include <atomic>
+#include <cstring>
+#include <string>
+#include <thread>
+
+namespace {
+
+HINSTANCE const Instance = reinterpret_cast<HINSTANCE>(0x10000000);
+
+// A binding file of one mode for Edit controls binding Ctrl+F to the keys given.
+std::string CtrlF(const char* keys) {
+    return std::string("<keybind><mode cls=\"Edit\"><command type=\"keyseq\" trigger=\"C-f\">") + keys +
+           "</command></mode></keybind>";
+}
+
+// A folder with keybind.dll's path and a kbkey.xml, and a host's publisher for that file.
+class Published : public testing::Test {
+protected:
+    void SetUp() override {
+        sim::SetModuleFileName(WindowsPath(folder_.PathOf("keybind.dll")));
+        path_ = WindowsPath(folder_.PathOf("kbkey.xml"));
+        folder_.Write("kbkey.xml", CtrlF("HOME"));
+    }
+    void TearDown() override { ClosePublisher(publisher_); }
+
+    void OpenHost() {
+        DWORD error = 0;
+        ASSERT_TRUE(OpenPublisher(publisher_, path_.c_str(), error)) << error;
+    }
+    // Publishes a file, as a host that checked it does, and tells the processes.
+    void Publish(const std::string& file) {
+        DWORD error = 0;
+        ASSERT_TRUE(PublishBindings(publisher_, file.data(), file.size(), error)) << error;
+        Keybind_NotifyBindings();
+    }
+    // A process starting: the module attaches in it, on the desktop of an Edit control.
+    void StartProcess() {
+        ResetModuleGlobals();
+        DllMain(Instance, DLL_PROCESS_ATTACH, nullptr);
+        AttachTypeAhead();
+        Arrange(InEdit);
+        sim::SetKeyDown(VK_LCONTROL);
+    }
+    // The process ending: the module detaches and lets go of what it holds.
+    void EndProcess() { DllMain(Instance, DLL_PROCESS_DETACH, nullptr); }
+    // Ctrl+F pressed: what the module typed for it.
+    std::string PressCtrlF() {
+        sim::ClearKeyEvents();
+        Keybind_HookProc(HC_ACTION, 'F', KeyDownLParam);
+        std::string typed;
+        for (const sim::KeyEvent& e : sim::KeyEvents())
+            if ((e.flags & KEYEVENTF_KEYUP) == 0 && e.vk != VK_LCONTROL) typed += (typed.empty() ? "" : " ") + KeystrokeText(e);
+        sim::ProgramTakesKeys();
+        return typed;
+    }
+
+    TempFolder folder_;
+    std::string path_;
+    BindingPublisher publisher_ = {};
+};
+
+TEST_F(Published, WithoutAHostTheFileIsRead) {
+    StartProcess();
+    EXPECT_EQ(PressCtrlF(), "HOME down");
+    EXPECT_EQ(TableGeneration, 0u);
+}
+
+// The file on disk may have been saved since with mistakes: a process that starts while a host runs
+// takes what the host checked and published.
+TEST_F(Published, AProcessThatStartsTakesThePublishedBindings) {
+    OpenHost();
+    Publish(CtrlF("END"));
+    folder_.Write("kbkey.xml", CtrlF("C-e"));  // a save that the host did not publish
+    StartProcess();
+    EXPECT_EQ(PressCtrlF(), "END down");
+    EXPECT_EQ(TableGeneration, 1u);
+}
+
+TEST_F(Published, ARunningProcessTakesUpTheNewGenerationAtItsNextKeyDown) {
+    OpenHost();
+    Publish(CtrlF("END"));
+    StartProcess();
+    EXPECT_EQ(PressCtrlF(), "END down");
+    Publish(CtrlF("RIGHT"));
+    EXPECT_EQ(PressCtrlF(), "RIGHT down");
+    EXPECT_EQ(TableGeneration, 2u);
+    // A hint with nothing new behind it reads the name of the newest generation and changes nothing.
+    Keybind_NotifyBindings();
+    EXPECT_EQ(PressCtrlF(), "RIGHT down");
+    EXPECT_EQ(TableGeneration, 2u);
+}
+
+// A host that has gone (crashed or ended) leaves the last generation in every process that holds
+// it, new ones included; a new host takes over and counts on from there.
+TEST_F(Published, TheLastBindingsOutliveTheirHostAndANewHostTakesOver) {
+    OpenHost();
+    Publish(CtrlF("END"));
+    StartProcess();
+    EXPECT_EQ(PressCtrlF(), "END down");
+    ClosePublisher(publisher_);
+    // The process goes on running with what it holds; another one starts beside it.
+    PublishedHold running = LiveHold;
+    LiveHold = PublishedHold{nullptr, nullptr};
+    StartProcess();
+    EXPECT_EQ(PressCtrlF(), "END down") << "the process started after the host takes the last generation";
+    ReleasePublishedHold(running);
+    OpenHost();
+    EXPECT_EQ(publisher_.published, 1u);
+    Publish(CtrlF("LEFT"));
+    EXPECT_EQ(publisher_.published, 2u);
+    EXPECT_EQ(PressCtrlF(), "LEFT down");
+    EndProcess();
+}
+
+// What a module reads is checked as a file is: a section whose record or header does not hold, or
+// whose size runs past its view, is passed over, and the table in use stays.
+TEST_F(Published, PublishedBytesThatDoNotHoldAreIgnored) {
+    struct Case {
+        const char* behaviour;
+        void (*spoil)(PublishedHeader& header);
+    };
+    const Case cases[] = {
+        {"wrong-magic", [](PublishedHeader& h) { h.magic[0] = 'x'; }},
+        {"other-generation", [](PublishedHeader& h) { h.generation = 7; }},
+        {"size-past-the-view", [](PublishedHeader& h) { h.size = 0x7FFFFFF0u; }},
+    };
+    for (const Case& c : cases) {
+        StartFreshProcess();
+        sim::SetModuleFileName(WindowsPath(folder_.PathOf("keybind.dll")));
+        ClosePublisher(publisher_);
+        OpenHost();
+        Publish(CtrlF("END"));
+        StartProcess();
+        ASSERT_EQ(PressCtrlF(), "END down") << c.behaviour;
+        // Generation 2 as a misbehaving writer would leave it.
+        PublishedName name;
+        GenerationSectionName(path_.c_str(), 2, name);
+        HANDLE section = CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, 4096, name);
+        auto* view = static_cast<char*>(MapViewOfFile(section, FILE_MAP_WRITE, 0, 0, 0));
+        const std::string file = CtrlF("LEFT");
+        PublishedHeader header{{}, 2, static_cast<DWORD>(file.size())};
+        std::memcpy(header.magic, PublishedMagic, sizeof PublishedMagic);
+        c.spoil(header);
+        std::memcpy(view, &header, sizeof header);
+        std::memcpy(view + sizeof header, file.data(), file.size());
+        UnmapViewOfFile(view);
+        CurrentSectionName(path_.c_str(), name);
+        HANDLE current = OpenFileMappingA(FILE_MAP_WRITE, FALSE, name);
+        auto* record = static_cast<PublishedCurrent*>(MapViewOfFile(current, FILE_MAP_WRITE, 0, 0, 0));
+        record->generation = 2;
+        UnmapViewOfFile(record);
+        Keybind_NotifyBindings();
+        EXPECT_EQ(PressCtrlF(), "END down") << c.behaviour;
+        EXPECT_EQ(TableGeneration, 1u) << c.behaviour;
+        CloseHandle(current);
+        CloseHandle(section);
+        EndProcess();
+    }
+}
+
+// A key-down on another thread holds the table it reads: a newer table is handed over beside it,
+// and the one after that waits until the reader has let go, since it would free the held one.
+TEST_F(Published, ATableHeldByAnotherThreadIsFreedOnlyOnceItLetsGo) {
+    OpenHost();
+    Publish(CtrlF("END"));
+    StartProcess();
+    std::atomic<int> step{0};
+    std::string seenWhileHeld;
+    std::thread reader([&] {
+        const TableReader held;
+        step = 1;
+        while (step.load() != 2) std::this_thread::yield();
+        // Handed over twice meanwhile, the table is still there to read.
+        seenWhileHeld = KeySequenceText(held.table()[0].commands.begin()->second.sequence);
+        step = 3;
+        while (step.load() != 4) std::this_thread::yield();
+    });
+    while (step.load() != 1) std::this_thread::yield();
+    Publish(CtrlF("RIGHT"));
+    EXPECT_EQ(PressCtrlF(), "RIGHT down") << "the hand-over beside the held table";
+    Publish(CtrlF("LEFT"));
+    EXPECT_EQ(PressCtrlF(), "RIGHT down") << "the next one waits: the held table is the one it would free";
+    EXPECT_EQ(TableGeneration, 2u);
+    step = 2;
+    while (step.load() != 3) std::this_thread::yield();
+    EXPECT_EQ(seenWhileHeld, "END");
+    step = 4;
+    reader.join();
+    EXPECT_EQ(PressCtrlF(), "LEFT down") << "taken up once the reader let go";
+    EXPECT_EQ(TableGeneration, 3u);
+    EndProcess();
+}
+
+}  // namespace
