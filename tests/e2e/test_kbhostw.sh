@@ -280,16 +280,20 @@ e2e_bindings <<'XML'
 XML
 e2e_app_start A --text hello
 tray_start
-tray_said "kbhostw: not installing the hook: a binding in $(e2e_winpath kbkey.xml) feeds back into its own trigger, and the module would repeat its keys without end; fix the file and choose \"Restart bindings\""
+tray_said "kbhostw: not installing the hook: a binding in $(e2e_winpath kbkey.xml) feeds back into its own trigger, and the module would repeat its keys without end; fix the file and save it (or choose \"Restart bindings\")"
 tray_said "kbhostw: icon added: \"keybind: not remapping: a binding in kbkey.xml feeds back into itself\""
 e2e_ok && ! grep -q '^kbhostw: hook installed' "$(e2e_out host)" || e2e_fail "kbhostw installed the hook"
 tray_await_window keybind.check
-tray_window_has "Static: The hook is not installed: a binding feeds back into its own trigger, and the module would repeat its keys without end. Fix the file, then choose Restart bindings in keybind's menu."
+tray_window_has "Static: The hook is not installed: a binding feeds back into its own trigger, and the module would repeat its keys without end. Fix the file and save it, or choose Restart bindings in keybind's menu."
 tray_window_has "Edit: $(e2e_winpath kbkey.xml):4:37: error: \"RIGHT\" feeds back into itself: its keys press \"RIGHT\" again, which the module would repeat without end"
 e2e_focus A
 e2e_press A C-b "sel=0,0 text=hello"
-# With the file mended, Restart bindings installs the hook.
+# With the file mended and saved, the hook is installed; Restart bindings installs it again.
+tray_mark
 e2e_bindings <<<'<keybind><mode cls="Edit"><command type="keyseq" trigger="C-b">RIGHT</command></mode></keybind>'
+tray_await "kbhostw: applied $(e2e_winpath kbkey.xml): 1 binding in 1 mode is in use"
+tray_await "kbhostw: hook installed; the module reads its bindings from $(e2e_winpath kbkey.xml)"
+e2e_press A C-b "sel=1,1 text=hello"
 tray_command restart "kbhostw: hook installed; the module reads its bindings from $(e2e_winpath kbkey.xml)"
 # The check window, still open, shows the file as it is now.
 tray_await_window keybind.check

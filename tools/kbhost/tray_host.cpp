@@ -146,7 +146,7 @@ bool TrayHost::InstallChecked(const HostCheck& check, std::string& error) {
     const char* path = module_.bindingPath();
     if (check.feedback) {
         state_ = TrayState::Refused;
-        TraySay(RefusalText(path, "choose \"Restart bindings\""));
+        TraySay(RefusalText(path, "save it (or choose \"Restart bindings\")"));
         ShowState();
         ShowCheckWindow(check);
         return true;
@@ -409,7 +409,7 @@ std::vector<std::string> TrayHost::Notes() const {
     if (state_ == TrayState::Refused)
         notes.push_back(
             "The hook is not installed: a binding feeds back into its own trigger, and the module would repeat its "
-            "keys without end. Fix the file, then choose Restart bindings in keybind's menu.");
+            "keys without end. Fix the file and save it, or choose Restart bindings in keybind's menu.");
     if (state_ == TrayState::Paused) notes.push_back("keybind is paused: choose Resume in its menu to remap again.");
     if (state_ == TrayState::Remapping && !twinNote_.empty()) notes.push_back(twinNote_);
     return notes;
