@@ -116,6 +116,7 @@ bool Take(TypedAhead& ahead, const WPARAM* wParam, const LPARAM* lParam, bool un
             if (IsTheTrigger(msg, *wParam, *lParam)) {
                 // The trigger's own extra information; and the key state with the trigger taken.
                 ahead.triggerExtra = extra;
+                ahead.triggerTaken = true;
                 GetKeyboardState(ahead.keyState);
                 continue;
             }
@@ -160,13 +161,23 @@ TypedAhead* TypedAheadOfThisThread() {
 
 bool TakeTypedAhead(WPARAM wParam, LPARAM lParam, TypedAhead& ahead) {
     ahead.hooked = 0;
-    // Until the trigger comes out of the queue with its own: a key with a scan code came from a
-    // keyboard (the module sends its own keys with none), and a key without one from a program,
-    // whose extra information is the one of the message taken last, if the system took the
-    // trigger out before calling the hook.
-    ahead.triggerExtra = ScanCodeOf(lParam) != 0 ? 0 : static_cast<ULONG_PTR>(GetMessageExtraInfo());
+    ahead.triggerTaken = false;
+    ahead.triggerExtra = 0;
+    const ULONG_PTR inHook = ScanCodeOf(lParam) == 0 ? static_cast<ULONG_PTR>(GetMessageExtraInfo()) : 0;
     GetKeyboardState(ahead.keyState);
-    return Take(ahead, &wParam, &lParam, false);
+    const bool full = Take(ahead, &wParam, &lParam, false);
+    // Where the system took the trigger out before calling the hook, its depth comes from
+    // elsewhere. A key with a scan code came from a keyboard. A key without one came from a program:
+    // the module sends each key's release right behind its press, so a release of the same key,
+    // first in the queue, carries the trigger's depth; failing that, the extra information that the
+    // system gives in the hook (which may be the message's, or the one taken before it).
+    if (!ahead.triggerTaken && ScanCodeOf(lParam) == 0) {
+        const KeptKey* next = ahead.count > 0 ? &ahead.keys[0] : nullptr;
+        const bool release = next != nullptr && (next->wParam & 0xFF) == (wParam & 0xFF) &&
+                             (static_cast<DWORD>(next->lParam) & 0x80000000u) != 0 && ScanCodeOf(next->lParam) == 0;
+        ahead.triggerExtra = release ? next->extra : inHook;
+    }
+    return full;
 }
 
 bool TakeMoreTypedAhead(TypedAhead& ahead) { return Take(ahead, nullptr, nullptr, true); }

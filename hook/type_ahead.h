@@ -33,6 +33,7 @@ struct TypedAhead {
     MSG posted[PostedRoom];
     int postedCount;
     ULONG_PTR triggerExtra;  // the trigger's extra information: its chain depth
+    bool triggerTaken;       // the trigger itself came out of the queue first (its extra with it)
     BYTE keyState[256];      // this thread's key state as the trigger left it
     BYTE keyStateAfter[256]; // and as the kept keys left it, for keys that must be posted
     int hooked;              // calls of the hook while taking: a message without one was no input

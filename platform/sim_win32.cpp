@@ -590,7 +590,8 @@ void TypeKey(int vk, bool down) {
 std::vector<TakenMessage> ProgramTakesKeys() {
     std::vector<TakenMessage> received;
     MSG msg;
-    while (Take(msg, 0, 0)) {
+    // Bounded, so that keys that never stop coming (a binding that runs away) end a test, not hang it.
+    while (received.size() < 10000 && Take(msg, 0, 0)) {
         const ThreadState& thread = ThisThread();
         received.push_back(TakenMessage{msg, IsDown(thread.keyDown, VK_SHIFT), IsDown(thread.keyDown, VK_CONTROL),
                                         IsDown(thread.keyDown, VK_MENU)});

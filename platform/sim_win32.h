@@ -93,7 +93,8 @@ struct TakenMessage {
     bool alt;
 };
 // The program's message loop: takes every message of the calling thread's queue, posted ones
-// first, as GetMessage would, until none is left; what the program received, in order.
+// first, as GetMessage would, until none is left (or 10,000 have been taken); what the program
+// received, in order.
 std::vector<TakenMessage> ProgramTakesKeys();
 // The next SendInput calls take at most this many inputs each, as when input is refused part way
 // (another desktop, a program of higher integrity); -1 takes every input.

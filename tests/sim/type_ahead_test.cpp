@@ -72,6 +72,7 @@ std::string Received(const std::vector<sim::TakenMessage>& taken) {
 // host elsewhere, on the given rule of the system.
 void StartProgram(const std::vector<ModeRow>& modes, sim::HookedMessage rule) {
     PrepareKeyPress(modes, InEdit, {});
+    FillKeyNameTable();  // as the attach fills it
     ASSERT_EQ(Keybind_SetHook(), 1);
     HookInstalledHere = false;
     sim::SetHookedMessage(rule);
@@ -172,6 +173,8 @@ TEST(TypeAhead, ChainsOfBindingsStopAtTheDepthBound) {
         {"binding-feeding-back-twice-stops-as-well", {{"C-e", "C-e C-e", true}}, "C-e",
          "C-e C-e C-e C-e C-e C-e C-e C-e"},
         {"each-typed-key-starts-afresh", {{"C-e", "x C-e", true}}, "C-e C-e", "x x x C-e x x x C-e"},
+        {"key-without-modifiers-bound-to-itself-stops", {{"RIGHT", "RIGHT"}}, "RIGHT", "RIGHT RIGHT RIGHT RIGHT"},
+        {"key-replaced-by-itself-stops", {{"RIGHT", "RIGHT", true}}, "RIGHT", "RIGHT"},
     };
     for (const auto& rule : Rules) {
         for (const Case& c : cases) {
