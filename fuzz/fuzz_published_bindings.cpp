@@ -8,7 +8,7 @@
 #include "fuzz/fuzz_support.h"
 
 #include "bindings/binding_publisher.h"
-#include "bindings/key_code.h"
+#include "bindings/key_notation.h"
 #include "bindings/published_bindings.h"
 #include "platform/sim_win32.h"
 

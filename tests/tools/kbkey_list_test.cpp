@@ -1,7 +1,7 @@
 // kbkey list: a binding file in, what the module will do with it out, in the key notation: the
 // modes in order with their filters, one line per binding, and a note on each binding that never
 // fires.
-#include "bindings/key_code.h"
+#include "bindings/key_notation.h"
 #include "tests/support/temp_files.h"
 #include "tests/tools/run_kbkey.h"
 #include "tools/check/key_text.h"

@@ -2,12 +2,13 @@
 // with observers on the module's own reader and walk, which tell what they read and pass over.
 #include "tools/check/binding_check.h"
 
-#include "bindings/key_code.h"
+#include "bindings/key_notation.h"
+#include "tools/check/feedback_check.h"
 #include "tools/check/findings.h"
 #include "tools/check/markup_check.h"
+#include "tools/check/mode_order.h"
 #include "tools/check/open_failure.h"
 #include "tools/check/schema_check.h"
-#include "tools/check/table_check.h"
 #include "xml/xml_file.h"
 
 #include <algorithm>

@@ -2,7 +2,7 @@
 // likely meant where it names no key.
 #include "tools/check/key_check.h"
 
-#include "bindings/key_code.h"
+#include "bindings/key_notation.h"
 #include "bindings/key_spec_parts.h"
 #include "platform/win32.h"
 #include "tools/check/near_name.h"
@@ -104,7 +104,7 @@ std::string UnknownNameHint(const std::string& keySpec, const std::string& keyPa
     if (prefixesEnd > 0) {
         const std::string rest = keySpec.substr(prefixesEnd);
         for (const std::string& raised : {upperSpec.substr(0, prefixesEnd) + rest, upperSpec}) {
-            if (raised != keySpec && (ReadKeySpec(raised.data(), raised.size()).code & 0xFF) != 0)
+            if (raised != keySpec && VirtualKeyOf(ReadKeySpec(raised.data(), raised.size()).code) != 0)
                 return ": modifier prefixes are upper-case: " + Quote(raised);
         }
     }
@@ -146,7 +146,7 @@ void CheckKeySpec(const std::string& keySpec, KeyRole role, size_t offset, Findi
         const char c = keyPart[0];
         if (const char* what = LineBreakOrTab(keyPart)) {
             findings.Error(offset, std::string(what) + " standing alone is read as a key (" +
-                                       VirtualKeyName(parts.code & 0xFF) +
+                                       VirtualKeyName(VirtualKeyOf(parts.code)) +
                                        "): only spaces separate keys, so keep a command's keys on one line between its tags");
             return;
         }

@@ -1,8 +1,8 @@
 // kbkey dump: reads a file as the module reads kbkey.xml and prints the binding table it builds.
 #include "tools/kbkey/commands.h"
 
-#include "bindings/key_code.h"
-#include "bindings/load_bindings.h"
+#include "bindings/key_notation.h"
+#include "bindings/binding_walk.h"
 #include "xml/xml_file.h"
 #include "xml/xml_node.h"
 
