@@ -308,7 +308,7 @@ tray_end
 # (MODULE none) or one that is no program (text), shows a message box with the line LINE, and exits
 # with STATUS once it is closed. In LINE, @DIR@ stands for the case's folder, and a LINE ending in
 # "..." is the start of a line that goes on with the system's message and its code
-# ("... (error 193).").
+# ("... (error 193)."), with no placeholder ("%1") left in it for the file it is about.
 kbhostw_msgbox_case() {
     local status=$2 module=$3 line=$4 found=""
     e2e_case "$1"
@@ -320,8 +320,9 @@ kbhostw_msgbox_case() {
     WINEDEBUG=-all e2e_spawn host --stop tray_stop wine "$(e2e_dir kbhostw.exe)" "$@"
     tray_await_window '#32770' keybind
     case "$line" in
-        *...) tray_window_line "${line%...}" found && [[ $found =~ \ \(error\ [0-9]+\)\.$ ]] ||
-            e2e_fail "the message box does not quote the system's message: $found" ;;
+        *...) tray_window_line "${line%...}" found && [[ $found =~ \ \(error\ [0-9]+\)\.$ ]] &&
+            [[ $found != *%[1-9]* ]] ||
+            e2e_fail "the message box does not quote the system's message in full: $found" ;;
         *) tray_window_has "$line" ;;
     esac
     e2e_ok && tray_query ok '#32770' keybind >/dev/null

@@ -25,6 +25,7 @@
 #include <windows.h>
 #include <shellapi.h>
 
+#include "tools/common/win_util.h"
 #include "tools/kbhost/tray_commands.h"
 #include "tools/kbhost/tray_model.h"
 
@@ -120,15 +121,14 @@ bool NotifyAbout(HWND owner, DWORD message) {
 
 // The Run value, read as UTF-16 and printed as UTF-8.
 int PrintRunValue() {
-    HKEY key = nullptr;
+    UniqueRegKey key;
     if (RegOpenKeyExW(HKEY_CURRENT_USER, L"Software\\Microsoft\\Windows\\CurrentVersion\\Run", 0, KEY_QUERY_VALUE,
-                      &key) != ERROR_SUCCESS)
+                      key.Put()) != ERROR_SUCCESS)
         return 1;
     wchar_t value[1024] = {};
     DWORD type = 0;
     DWORD size = sizeof value - sizeof(wchar_t);
-    const LONG status = RegQueryValueExW(key, L"keybind", nullptr, &type, reinterpret_cast<BYTE*>(value), &size);
-    RegCloseKey(key);
+    const LONG status = RegQueryValueExW(key.get(), L"keybind", nullptr, &type, reinterpret_cast<BYTE*>(value), &size);
     if (status != ERROR_SUCCESS || type != REG_SZ) return 1;
     char utf8[4096] = {};
     WideCharToMultiByte(CP_UTF8, 0, value, -1, utf8, sizeof utf8, nullptr, nullptr);

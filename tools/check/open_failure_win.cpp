@@ -11,11 +11,11 @@ namespace {
 // page could not represent: the path that was opened is then not the one that was given.
 bool LostLetters(const char* path) {
     int count = 0;
-    wchar_t** arguments = CommandLineToArgvW(GetCommandLineW(), &count);
-    if (arguments == nullptr) return false;
+    const UniqueAny<LocalMemoryKind<wchar_t**>> arguments(CommandLineToArgvW(GetCommandLineW(), &count));
+    if (!arguments.valid()) return false;
     bool lost = false;
-    for (int i = 1; i < count && !lost; ++i) lost = !AnsiHolds(arguments[i]) && AnsiOf(arguments[i]) == path;
-    LocalFree(arguments);
+    for (int i = 1; i < count && !lost; ++i)
+        lost = !AnsiHolds(arguments.get()[i]) && AnsiOf(arguments.get()[i]) == path;
     return lost;
 }
 
@@ -30,7 +30,7 @@ std::string OpenFailureText(const char* path) {
                "holds none of them";
     const DWORD attributes = GetFileAttributesA(path);
     if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return "it is a folder";
-    std::string message = SystemText(error);
+    std::string message = SystemText(error, path);
     while (!message.empty() && (message.back() == '.' || message.back() == ' '))
         message.pop_back();
     if (message.empty()) message = "error " + std::to_string(error);

@@ -1,68 +1,104 @@
-// What keybind's Windows programs (kbhost, kbkey.exe, the test programs) share: owners for a
-// kernel handle and a loaded module, the system's text for an error code, the path of a file
+// What keybind's Windows programs (kbhost, kbkey.exe, the test programs) share: the owners of
+// their handles (UniqueAny, unique_any.h), the system's text for an error code, the path of a file
 // beside a module, and the ANSI form of a wide text.
 #pragma once
 
 #include "bindings/module_path.h"
 #include "platform/win32.h"
+#include "tools/common/message_inserts.h"
+#include "tools/common/unique_any.h"
 
 #include <cstring>
 #include <string>
 
-// A kernel handle (mutex, event, process), closed with CloseHandle; invalid at null.
-class UniqueHandle {
-public:
-    explicit UniqueHandle(HANDLE handle = nullptr) : handle_(handle) {}
-    ~UniqueHandle() { Reset(nullptr); }
-    UniqueHandle(const UniqueHandle&) = delete;
-    UniqueHandle& operator=(const UniqueHandle&) = delete;
-    HANDLE get() const { return handle_; }
-    // Closes the handle held, and holds handle instead.
-    void Reset(HANDLE handle) {
-        if (handle_ != nullptr) CloseHandle(handle_);
-        handle_ = handle;
-    }
+// The handles of the Windows programs, each closed as its kind must be (UniqueAny).
+// An open registry key: RegCloseKey.
+struct RegistryKeyKind {
+    typedef HKEY Handle;
+    static Handle Invalid() { return nullptr; }
+    static void Close(Handle key) { RegCloseKey(key); }
+};
+typedef UniqueAny<RegistryKeyKind> UniqueRegKey;
 
-private:
-    HANDLE handle_;
+// A menu that no window holds (CreatePopupMenu): DestroyMenu.
+struct MenuKind {
+    typedef HMENU Handle;
+    static Handle Invalid() { return nullptr; }
+    static void Close(Handle menu) { DestroyMenu(menu); }
+};
+typedef UniqueAny<MenuKind> UniqueMenu;
+
+// A top-level window: DestroyWindow, which destroys its child windows with it.
+struct WindowKind {
+    typedef HWND Handle;
+    static Handle Invalid() { return nullptr; }
+    static void Close(Handle window) { DestroyWindow(window); }
+};
+typedef UniqueAny<WindowKind> UniqueWindow;
+
+// An icon loaded without LR_SHARED (LoadImageA): DestroyIcon.
+struct IconKind {
+    typedef HICON Handle;
+    static Handle Invalid() { return nullptr; }
+    static void Close(Handle icon) { DestroyIcon(icon); }
+};
+typedef UniqueAny<IconKind> UniqueIcon;
+
+// A GDI object of type T (HFONT, HBRUSH) that the program created: DeleteObject.
+template <class T>
+struct GdiObjectKind {
+    typedef T Handle;
+    static Handle Invalid() { return nullptr; }
+    static void Close(Handle object) { DeleteObject(object); }
+};
+typedef UniqueAny<GdiObjectKind<HFONT>> UniqueFont;
+typedef UniqueAny<GdiObjectKind<HBRUSH>> UniqueBrush;
+
+// A loaded module: FreeLibrary.
+struct ModuleKind {
+    typedef HMODULE Handle;
+    static Handle Invalid() { return nullptr; }
+    static void Close(Handle module) { FreeLibrary(module); }
+};
+typedef UniqueAny<ModuleKind> UniqueModule;
+
+// A change notification on a folder (FindFirstChangeNotificationA): FindCloseChangeNotification,
+// none at INVALID_HANDLE_VALUE.
+struct ChangeNotificationKind {
+    typedef HANDLE Handle;
+    static Handle Invalid() { return INVALID_HANDLE_VALUE; }
+    static void Close(Handle notification) { FindCloseChangeNotification(notification); }
+};
+typedef UniqueAny<ChangeNotificationKind> UniqueChangeNotification;
+
+// Memory that the system allocated for the caller (FormatMessageA, CommandLineToArgvW): LocalFree.
+template <class T>
+struct LocalMemoryKind {
+    typedef T Handle;
+    static Handle Invalid() { return nullptr; }
+    static void Close(Handle memory) { LocalFree(memory); }
 };
 
-// A loaded module, released with FreeLibrary; invalid at null.
-class LoadedModule {
-public:
-    explicit LoadedModule(HMODULE module = nullptr) : module_(module) {}
-    ~LoadedModule() { Reset(nullptr); }
-    LoadedModule(const LoadedModule&) = delete;
-    LoadedModule& operator=(const LoadedModule&) = delete;
-    HMODULE get() const { return module_; }
-    // Frees the module held, and holds module instead.
-    void Reset(HMODULE module) {
-        if (module_ != nullptr) FreeLibrary(module_);
-        module_ = module;
-    }
-
-private:
-    HMODULE module_;
-};
-
-// The system's message for an error code, without its line break; empty when it has none.
-inline std::string SystemText(DWORD error) {
-    char* text = nullptr;
+// The system's message for an error code, without its line break; empty when it has none. A
+// message that names the file or program the call was about ("%1 is not a valid Win32
+// application.") names subject there.
+inline std::string SystemText(DWORD error, const std::string& subject) {
+    UniqueAny<LocalMemoryKind<char*>> text;
     const DWORD length = FormatMessageA(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
                                             FORMAT_MESSAGE_IGNORE_INSERTS,
-                                        nullptr, error, 0, reinterpret_cast<char*>(&text), 0, nullptr);
+                                        nullptr, error, 0, reinterpret_cast<char*>(text.Put()), 0, nullptr);
     std::string message;
-    if (length > 0 && text != nullptr) message.assign(text, length);
-    if (text != nullptr) LocalFree(text);
+    if (length > 0 && text.valid()) message.assign(text.get(), length);
     while (!message.empty() && (message.back() == '\n' || message.back() == '\r' || message.back() == ' '))
         message.pop_back();
-    return message;
+    return FillInserts(message, subject);
 }
 
-// The system's message with its code, e.g. "Access is denied. (error 5)".
-inline std::string SystemMessage(DWORD error) {
+// The system's message with its code, e.g. "Access is denied. (error 5)"; subject names the file or
+// program where the message has a place for it (SystemText), "the file" when not given.
+inline std::string SystemMessage(DWORD error, const std::string& subject = "the file") {
     const std::string code = "error " + std::to_string(error);
-    const std::string message = SystemText(error);
+    const std::string message = SystemText(error, subject);
     return message.empty() ? code : message + " (" + code + ")";
 }
 

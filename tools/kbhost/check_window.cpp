@@ -4,6 +4,7 @@
 #include "tools/kbhost/shell.h"
 #include "tools/kbhost/tray_commands.h"
 #include "tools/kbhost/tray_report.h"
+#include "tools/kbhost/window_proc.h"
 
 namespace {
 
@@ -48,30 +49,26 @@ std::string ListText(const HostCheck& check) {
 CheckWindow::CheckWindow(HINSTANCE instance, const char* bindingPath, std::function<std::vector<std::string>()> notes)
     : instance_(instance), bindingPath_(bindingPath), notes_(std::move(notes)) {}
 
-CheckWindow::~CheckWindow() {
-    Close();
-    if (listFont_ != nullptr) DeleteObject(listFont_);
-    if (listBrush_ != nullptr) DeleteObject(listBrush_);
-}
+CheckWindow::~CheckWindow() { Close(); }
 
 bool CheckWindow::Show(const HostCheck& check, std::string& error) {
-    if (window_ == nullptr && !Create(error)) return false;
+    if (!window_.valid() && !Create(error)) return false;
     Refresh(check);
-    ShowWindow(window_, IsIconic(window_) ? SW_RESTORE : SW_SHOW);
-    SetForegroundWindow(window_);
+    ShowWindow(window_.get(), IsIconic(window_.get()) ? SW_RESTORE : SW_SHOW);
+    SetForegroundWindow(window_.get());
     return true;
 }
 
-void CheckWindow::Close() {
-    if (window_ != nullptr) DestroyWindow(window_);
-}
+void CheckWindow::Close() { window_.Reset(); }
 
-bool CheckWindow::TakeDialogMessage(MSG& msg) { return window_ != nullptr && IsDialogMessageA(window_, &msg) != FALSE; }
+bool CheckWindow::TakeDialogMessage(MSG& msg) {
+    return window_.valid() && IsDialogMessageA(window_.get(), &msg) != FALSE;
+}
 
 bool CheckWindow::Create(std::string& error) {
     WNDCLASSA windowClass = {};
     if (!GetClassInfoA(instance_, KBHOSTW_CHECK_CLASS, &windowClass)) {
-        windowClass.lpfnWndProc = Proc;
+        windowClass.lpfnWndProc = OwnerWindowProc<CheckWindow>;
         windowClass.hInstance = instance_;
         windowClass.hIcon = LoadIconA(instance_, MAKEINTRESOURCEA(1));
         windowClass.hCursor = LoadCursorA(nullptr, reinterpret_cast<LPCSTR>(IDC_ARROW));
@@ -83,40 +80,40 @@ bool CheckWindow::Create(std::string& error) {
             return false;
         }
     }
-    window_ =
-        CreateWindowExA(WS_EX_APPWINDOW | WS_EX_CONTROLPARENT, KBHOSTW_CHECK_CLASS, Title, WS_OVERLAPPEDWINDOW,
-                        CW_USEDEFAULT, CW_USEDEFAULT, InitialWidth, InitialHeight, nullptr, nullptr, instance_, this);
-    if (window_ == nullptr) {
+    window_.Reset(CreateWindowExA(WS_EX_APPWINDOW | WS_EX_CONTROLPARENT, KBHOSTW_CHECK_CLASS, Title,
+                                  WS_OVERLAPPEDWINDOW, CW_USEDEFAULT, CW_USEDEFAULT, InitialWidth, InitialHeight, nullptr,
+                                  nullptr, instance_, this));
+    if (!window_.valid()) {
         error = "cannot open the check window: " + SystemMessage(GetLastError());
         return false;
     }
     const DWORD text = WS_CHILD | WS_VISIBLE | SS_LEFT | SS_NOPREFIX;
-    summary_ = CreateWindowExA(0, "STATIC", "", text, 0, 0, 0, 0, window_, nullptr, instance_, nullptr);
-    notesText_ = CreateWindowExA(0, "STATIC", "", text, 0, 0, 0, 0, window_, nullptr, instance_, nullptr);
+    summary_ = CreateWindowExA(0, "STATIC", "", text, 0, 0, 0, 0, window_.get(), nullptr, instance_, nullptr);
+    notesText_ = CreateWindowExA(0, "STATIC", "", text, 0, 0, 0, 0, window_.get(), nullptr, instance_, nullptr);
     list_ = CreateWindowExA(WS_EX_CLIENTEDGE, "EDIT", "",
                             WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | WS_HSCROLL | ES_MULTILINE | ES_READONLY |
                                 ES_AUTOHSCROLL | ES_AUTOVSCROLL,
-                            0, 0, 0, 0, window_, nullptr, instance_, nullptr);
+                            0, 0, 0, 0, window_.get(), nullptr, instance_, nullptr);
     const DWORD button = WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON;
-    openButton_ = CreateWindowExA(0, "BUTTON", "&Open kbkey.xml", button, 0, 0, 0, 0, window_,
+    openButton_ = CreateWindowExA(0, "BUTTON", "&Open kbkey.xml", button, 0, 0, 0, 0, window_.get(),
                                   reinterpret_cast<HMENU>(static_cast<INT_PTR>(CheckOpenFile)), instance_, nullptr);
-    againButton_ = CreateWindowExA(0, "BUTTON", "Check &again", button, 0, 0, 0, 0, window_,
+    againButton_ = CreateWindowExA(0, "BUTTON", "Check &again", button, 0, 0, 0, 0, window_.get(),
                                    reinterpret_cast<HMENU>(static_cast<INT_PTR>(CheckAgain)), instance_, nullptr);
-    closeButton_ = CreateWindowExA(0, "BUTTON", "Close", button | BS_DEFPUSHBUTTON, 0, 0, 0, 0, window_,
+    closeButton_ = CreateWindowExA(0, "BUTTON", "Close", button | BS_DEFPUSHBUTTON, 0, 0, 0, 0, window_.get(),
                                    reinterpret_cast<HMENU>(static_cast<INT_PTR>(IDCANCEL)), instance_, nullptr);
-    if (listFont_ == nullptr)
-        listFont_ = CreateFontA(-13, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
-                                CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, FIXED_PITCH | FF_MODERN, "Consolas");
-    if (listBrush_ == nullptr) listBrush_ = CreateSolidBrush(GetSysColor(COLOR_WINDOW));
+    if (!listFont_.valid())
+        listFont_.Reset(CreateFontA(-13, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
+                                    CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, FIXED_PITCH | FF_MODERN, "Consolas"));
+    if (!listBrush_.valid()) listBrush_.Reset(CreateSolidBrush(GetSysColor(COLOR_WINDOW)));
     for (HWND control : {summary_, notesText_, openButton_, againButton_, closeButton_})
         SendMessageA(control, WM_SETFONT, reinterpret_cast<WPARAM>(GuiFont()), FALSE);
-    SendMessageA(list_, WM_SETFONT, reinterpret_cast<WPARAM>(listFont_ != nullptr ? listFont_ : GuiFont()), FALSE);
+    SendMessageA(list_, WM_SETFONT, reinterpret_cast<WPARAM>(listFont_.valid() ? listFont_.get() : GuiFont()), FALSE);
     SendMessageA(list_, EM_SETLIMITTEXT, 0, 0);
     return true;
 }
 
 void CheckWindow::Refresh(const HostCheck& check) {
-    if (window_ == nullptr) return;
+    if (!window_.valid()) return;
     SetWindowTextA(summary_, SummaryOf(check, bindingPath_).c_str());
     SetWindowTextA(notesText_, Joined(notes_(), "\r\n\r\n").c_str());
     SetWindowTextA(list_, ListText(check).c_str());
@@ -139,7 +136,7 @@ int CheckWindow::TextHeight(HWND control, int width) const {
 
 void CheckWindow::Layout() {
     RECT client;
-    GetClientRect(window_, &client);
+    GetClientRect(window_.get(), &client);
     const int width = client.right - 2 * Margin;
     int y = Margin;
     const int summaryHeight = TextHeight(summary_, width);
@@ -156,24 +153,14 @@ void CheckWindow::Layout() {
     MoveWindow(closeButton_, client.right - Margin - 90, buttonsTop, 90, ButtonHeight, TRUE);
 }
 
-LRESULT CALLBACK CheckWindow::Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == WM_NCCREATE) {
-        const CREATESTRUCTA* create = reinterpret_cast<const CREATESTRUCTA*>(lParam);
-        SetWindowLongPtrA(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
-    }
-    CheckWindow* self = reinterpret_cast<CheckWindow*>(GetWindowLongPtrA(window, GWLP_USERDATA));
-    if (self == nullptr || self->window_ != window) return DefWindowProcA(window, message, wParam, lParam);
-    return self->Handle(message, wParam, lParam);
-}
-
 LRESULT CheckWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
     case WM_COMMAND:
         switch (LOWORD(wParam)) {
         case CheckOpenFile: {
             std::string error;
-            if (!OpenInEditor(window_, bindingPath_.c_str(), error))
-                TrayErrorBox(window_, "keybind could not open the binding file.", error);
+            if (!OpenInEditor(window_.get(), bindingPath_.c_str(), error))
+                TrayErrorBox(window_.get(), "keybind could not open the binding file.", error);
             return 0;
         }
         case CheckAgain:
@@ -181,7 +168,7 @@ LRESULT CheckWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
             return 0;
         case IDOK:
         case IDCANCEL:
-            DestroyWindow(window_);
+            window_.Reset();
             return 0;
         }
         break;
@@ -196,16 +183,17 @@ LRESULT CheckWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
     }
     case WM_CTLCOLORSTATIC:
         // The read-only list keeps the colours of text that can be read and copied.
-        if (reinterpret_cast<HWND>(lParam) == list_ && listBrush_ != nullptr) {
+        if (reinterpret_cast<HWND>(lParam) == list_ && listBrush_.valid()) {
             HDC dc = reinterpret_cast<HDC>(wParam);
             SetBkColor(dc, GetSysColor(COLOR_WINDOW));
             SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
-            return reinterpret_cast<LRESULT>(listBrush_);
+            return reinterpret_cast<LRESULT>(listBrush_.get());
         }
         break;
     case WM_DESTROY:
-        window_ = nullptr;
+        // Destroyed by the system or by Reset: the window is gone, and nothing is left to destroy.
+        window_.Detach();
         return 0;
     }
-    return DefWindowProcA(window_, message, wParam, lParam);
+    return DefWindowProcA(window_.get(), message, wParam, lParam);
 }

@@ -7,6 +7,7 @@
 #pragma once
 
 #include "platform/win32.h"
+#include "tools/common/win_util.h"
 #include "tools/kbhost/host.h"
 
 #include <functional>
@@ -33,7 +34,9 @@ public:
     bool TakeDialogMessage(MSG& msg);
 
 private:
-    static LRESULT CALLBACK Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+    template <class Owner>
+    friend LRESULT CALLBACK OwnerWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+    bool Holds(HWND window) const { return window_.get() == window; }
     LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam);
     bool Create(std::string& error);
     void Layout();
@@ -42,13 +45,13 @@ private:
     HINSTANCE instance_;
     std::string bindingPath_;
     std::function<std::vector<std::string>()> notes_;
-    HWND window_ = nullptr;
+    UniqueWindow window_;     // its controls are its children, destroyed with it
     HWND summary_ = nullptr;  // the counts
     HWND notesText_ = nullptr;
     HWND list_ = nullptr;  // the findings and the bindings, a read-only Edit control
     HWND openButton_ = nullptr;
     HWND againButton_ = nullptr;
     HWND closeButton_ = nullptr;
-    HFONT listFont_ = nullptr;
-    HBRUSH listBrush_ = nullptr;
+    UniqueFont listFont_;
+    UniqueBrush listBrush_;
 };

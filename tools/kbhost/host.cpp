@@ -124,7 +124,7 @@ bool HostModule::Load(const HostFlavour& flavour, std::string& error) {
             error = std::string("cannot find ") + modulePath_ + ": " + flavour.module + " belongs in the folder of " +
                     flavour.program + ".exe";
         else
-            error = std::string("cannot load ") + modulePath_ + ": " + SystemMessage(loadError);
+            error = std::string("cannot load ") + modulePath_ + ": " + SystemMessage(loadError, modulePath_);
         return false;
     }
     setHook_ = ExportOf<ControlExport>(module_.get(), "Keybind_SetHook");

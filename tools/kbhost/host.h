@@ -76,7 +76,7 @@ public:
 
 private:
     typedef int (*ControlExport)();
-    LoadedModule module_;
+    UniqueModule module_;
     ControlExport setHook_ = nullptr;
     ControlExport freeHook_ = nullptr;
     ControlExport notifyBindings_ = nullptr;

@@ -5,6 +5,7 @@
 #include "tools/kbhost/tray_commands.h"
 #include "tools/kbhost/tray_model.h"
 #include "tools/kbhost/tray_report.h"
+#include "tools/kbhost/window_proc.h"
 
 #include <shellapi.h>
 
@@ -52,9 +53,9 @@ int TrayHost::Run() {
         return 1;
     }
     if (GetModuleFileNameA(nullptr, programPath_, MAX_PATH) == 0) programPath_[0] = '\0';
-    remappingIcon_ = LoadTrayIcon(instance_, RemappingIconId);
-    pausedIcon_ = LoadTrayIcon(instance_, PausedIconId);
-    icon_.reset(new NotifyIcon(window_, KBHOSTW_ICON_ID, KBHOSTW_CALLBACK_MESSAGE));
+    remappingIcon_.Reset(LoadTrayIcon(instance_, RemappingIconId));
+    pausedIcon_.Reset(LoadTrayIcon(instance_, PausedIconId));
+    icon_.reset(new NotifyIcon(window_.get(), KBHOSTW_ICON_ID, KBHOSTW_CALLBACK_MESSAGE));
     checkWindow_.reset(new CheckWindow(instance_, module_.bindingPath(), [this] { return Notes(); }));
 
     busy_ = true;
@@ -75,7 +76,7 @@ int TrayHost::Run() {
 
 bool TrayHost::CreateTrayWindow(std::string& error) {
     WNDCLASSA windowClass = {};
-    windowClass.lpfnWndProc = Proc;
+    windowClass.lpfnWndProc = OwnerWindowProc<TrayHost>;
     windowClass.hInstance = instance_;
     windowClass.lpszClassName = KBHOSTW_TRAY_CLASS;
     if (RegisterClassA(&windowClass) == 0) {
@@ -85,9 +86,9 @@ bool TrayHost::CreateTrayWindow(std::string& error) {
     }
     // A hidden top-level window, not a message-only one: TaskbarCreated is broadcast to top-level
     // windows.
-    window_ = CreateWindowExA(WS_EX_TOOLWINDOW, KBHOSTW_TRAY_CLASS, "keybind", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr,
-                              instance_, this);
-    if (window_ == nullptr) {
+    window_.Reset(CreateWindowExA(WS_EX_TOOLWINDOW, KBHOSTW_TRAY_CLASS, "keybind", WS_POPUP, 0, 0, 0, 0, nullptr,
+                                  nullptr, instance_, this));
+    if (!window_.valid()) {
         error = "cannot create kbhostw's window: " + SystemMessage(GetLastError());
         return false;
     }
@@ -253,8 +254,9 @@ void TrayHost::ToggleStartWithWindows() {
 }
 
 void TrayHost::ShowMenu() {
-    HMENU menu = CreatePopupMenu();
-    if (menu == nullptr) return;
+    const UniqueMenu owned(CreatePopupMenu());
+    if (!owned.valid()) return;
+    HMENU menu = owned.get();
     AppendMenuA(menu, MF_STRING, TrayOpenFile, MenuText(module_.bindingPath()).c_str());
     AppendMenuA(menu, MF_STRING, TrayCheck, "&Check bindings...");
     AppendMenuA(menu, MF_SEPARATOR, 0, nullptr);
@@ -271,10 +273,9 @@ void TrayHost::ShowMenu() {
     POINT at;
     GetCursorPos(&at);
     // The menu closes when the user clicks elsewhere only while its window is the foreground one.
-    SetForegroundWindow(window_);
-    TrackPopupMenu(menu, TPM_RIGHTBUTTON | TPM_RIGHTALIGN | TPM_BOTTOMALIGN, at.x, at.y, 0, window_, nullptr);
-    PostMessageA(window_, WM_NULL, 0, 0);
-    DestroyMenu(menu);
+    SetForegroundWindow(window_.get());
+    TrackPopupMenu(menu, TPM_RIGHTBUTTON | TPM_RIGHTALIGN | TPM_BOTTOMALIGN, at.x, at.y, 0, window_.get(), nullptr);
+    PostMessageA(window_.get(), WM_NULL, 0, 0);
 }
 
 void TrayHost::ShowCheckWindow(const HostCheck& check) {
@@ -300,10 +301,9 @@ void TrayHost::Shutdown(bool boxes) {
     state_ = TrayState::Paused;
     if (icon_ != nullptr && icon_->added() && icon_->Remove()) TraySay("icon removed");
     if (checkWindow_ != nullptr) checkWindow_->Close();
-    if (window_ != nullptr) {
-        KillTimer(window_, IconTimer);
-        DestroyWindow(window_);
-        window_ = nullptr;
+    if (window_.valid()) {
+        KillTimer(window_.get(), IconTimer);
+        window_.Reset();
     }
     // Released only after a clean removal: kbhost --stop, waiting on it, then learns which it was.
     if (clean) session_.Release();
@@ -314,16 +314,16 @@ void TrayHost::Shutdown(bool boxes) {
 
 void TrayHost::AddIcon() {
     ++iconTries_;
-    if (icon_->Add(state_ == TrayState::Remapping ? remappingIcon_ : pausedIcon_, Tip())) {
-        KillTimer(window_, IconTimer);
+    if (icon_->Add(state_ == TrayState::Remapping ? remappingIcon_.get() : pausedIcon_.get(), Tip())) {
+        KillTimer(window_.get(), IconTimer);
         TraySay("icon added: \"" + Tip() + "\"");
         if (!balloonTitle_.empty()) ShowBalloon();
         return;
     }
     if (iconTries_ == 1) {
-        SetTimer(window_, IconTimer, 1000, nullptr);
+        SetTimer(window_.get(), IconTimer, 1000, nullptr);
     } else if (iconTries_ >= IconAttempts) {
-        KillTimer(window_, IconTimer);
+        KillTimer(window_.get(), IconTimer);
         TrayErrorBox(nullptr, "keybind runs without its icon.",
                      "the notification area did not take keybind's icon within " + std::to_string(IconAttempts) +
                          " seconds; stop it with \"kbhost --stop\"");
@@ -364,7 +364,7 @@ void TrayHost::TakeSavedFile() {
 }
 
 void TrayHost::ShowState() {
-    if (icon_->Change(state_ == TrayState::Remapping ? remappingIcon_ : pausedIcon_, Tip()))
+    if (icon_->Change(state_ == TrayState::Remapping ? remappingIcon_.get() : pausedIcon_.get(), Tip()))
         TraySay("icon changed: \"" + Tip() + "\"");
 }
 
@@ -427,16 +427,6 @@ void TrayHost::NoteTwinEnded() {
     ShowBalloon();
 }
 
-LRESULT CALLBACK TrayHost::Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == WM_NCCREATE) {
-        const CREATESTRUCTA* create = reinterpret_cast<const CREATESTRUCTA*>(lParam);
-        SetWindowLongPtrA(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
-    }
-    TrayHost* self = reinterpret_cast<TrayHost*>(GetWindowLongPtrA(window, GWLP_USERDATA));
-    if (self == nullptr || self->window_ != window) return DefWindowProcA(window, message, wParam, lParam);
-    return self->Handle(message, wParam, lParam);
-}
-
 LRESULT TrayHost::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == taskbarCreated_ && taskbarCreated_ != 0) {
         // Explorer has started again, with an empty notification area.
@@ -478,5 +468,5 @@ LRESULT TrayHost::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
         if (wParam) Shutdown(false);
         return 0;
     }
-    return DefWindowProcA(window_, message, wParam, lParam);
+    return DefWindowProcA(window_.get(), message, wParam, lParam);
 }

@@ -35,7 +35,9 @@ public:
     int Run();
 
 private:
-    static LRESULT CALLBACK Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+    template <class Owner>
+    friend LRESULT CALLBACK OwnerWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+    bool Holds(HWND window) const { return window_.get() == window; }
     LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam);
     bool CreateTrayWindow(std::string& error);
     void Pump();
@@ -79,12 +81,12 @@ private:
     BindingWatch watch_;
     bool watching_ = false;
     UniqueHandle twin_;
-    HWND window_ = nullptr;
+    UniqueWindow window_;
     UINT taskbarCreated_ = 0;
     std::unique_ptr<NotifyIcon> icon_;
     std::unique_ptr<CheckWindow> checkWindow_;
-    HICON remappingIcon_ = nullptr;
-    HICON pausedIcon_ = nullptr;
+    UniqueIcon remappingIcon_;
+    UniqueIcon pausedIcon_;
     char programPath_[MAX_PATH] = {};
     TrayState state_ = TrayState::Paused;
     std::string twinNote_;      // why 64-bit programs are not remapped; empty when they are
