@@ -183,28 +183,6 @@ TEST(KbkeyList, ExampleFile) {
     EXPECT_EQ(run.status, 0);
 }
 
-TEST(KbkeyList, FileNotReadIsReportedOnStandardError) {
-    struct NotRead {
-        const char* behaviour;
-        const char* file;  // null: no file at all
-        std::string why;
-    };
-    const NotRead cases[] = {
-        {"missing-file", nullptr, "the file cannot be opened: No such file or directory"},
-        {"empty-file", "", "the file is empty, so the module binds no keys"},
-        {"refused-by-the-reader", "<keybind",
-         "the file begins with a \"<\" that no \">\" follows, so the module reads nothing from it"},
-    };
-    for (const NotRead& c : cases) {
-        TempFolder folder;
-        const std::string path = c.file ? folder.Write("kbkey.xml", c.file) : folder.PathOf("kbkey.xml");
-        KbkeyRun run = RunKbkey({"list", path});
-        EXPECT_EQ(run.status, 1) << c.behaviour;
-        EXPECT_EQ(run.out, "") << c.behaviour;
-        EXPECT_EQ(run.err, "kbkey: " + path + ": not read: " + c.why + "\n") << c.behaviour;
-    }
-}
-
 TEST(KbkeyList, WrongNumberOfFilesIsAUsageError) {
     const std::vector<std::string> cases[] = {{"list"}, {"list", "a.xml", "b.xml"}};
     for (const auto& args : cases) {

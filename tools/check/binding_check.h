@@ -21,7 +21,9 @@ struct BindingCheck {
     std::vector<ListedMode> modes;             // modes[i]: where table[i] came from
 };
 
-// Reads path as the module reads its binding file and checks it. Fills KeyNameTable.
+// Reads path as the module reads its binding file and checks it (ReadBindingFile: what is not a
+// regular file is not opened, and a file that takes more memory to check than this program can
+// have is reported as too large). Fills KeyNameTable.
 BindingCheck CheckBindingFile(const char* path);
 
 // The same for bytes in memory, taken as a file's whole content (a file is never empty, so

@@ -21,6 +21,22 @@ bool LostLetters(const char* path) {
 
 }  // namespace
 
+std::string NotRegularFileText(const char* path) {
+    const DWORD attributes = GetFileAttributesA(path);
+    if (attributes == INVALID_FILE_ATTRIBUTES) return "";
+    if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return "it is a folder";
+    if ((attributes & FILE_ATTRIBUTE_DEVICE) != 0) return "it is a device, not a regular file";
+    // Opened for no access at all, which reads nothing and waits for nobody, to ask what it is.
+    const UniqueFile file(CreateFileA(path, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                      OPEN_EXISTING, 0, nullptr));
+    if (!file.valid()) return "";
+    switch (GetFileType(file.get())) {
+    case FILE_TYPE_PIPE: return "it is a named pipe, not a regular file";
+    case FILE_TYPE_CHAR: return "it is a device, not a regular file";
+    default: return "";
+    }
+}
+
 std::string OpenFailureText(const char* path) {
     // Read the error first: anything called before it may change it.
     const DWORD error = GetLastError();

@@ -2,9 +2,9 @@
 #include "tools/kbhost/host.h"
 
 #include "tools/check/binding_check.h"
-#include "tools/kbhost/reload_rules.h"
-#include "xml/xml_file.h"
 #include "tools/check/binding_list.h"
+#include "tools/check/file_reading.h"
+#include "tools/kbhost/reload_rules.h"
 
 #include <cstdio>
 
@@ -179,17 +179,24 @@ void HostError(const char* program, const std::string& what) {
 
 HostCheck CheckHostBindings(const char* path, std::string* bytes) {
     BindingCheck check;
-    bool checked = false;
-    if (bytes != nullptr) {
+    if (bytes == nullptr) {
+        check = CheckBindingFile(path);
+    } else {
+        // The bytes are checked where they were copied to, so that what is published is what was
+        // checked; nothing of a file that is not read is kept.
         bytes->clear();
-        const auto copy = [bytes](const char* begin, const char* end) { bytes->assign(begin, end); };
-        if (MapXmlFile(path, copy) == XmlFileStatus::Mapped) {
+        const auto copyAndCheck = [bytes, &check](const char* begin, const char* end) {
+            bytes->assign(begin, end);
             check = CheckBindingDocument(bytes->data(), bytes->data() + bytes->size());
-            checked = true;
+            return check.read;
+        };
+        CheckDiagnostic unread;
+        if (!ReadBindingFile(path, copyAndCheck, unread)) {
+            bytes->clear();
+            check = BindingCheck();
+            check.diagnostics.push_back(unread);
         }
     }
-    // Not read: the check of the file says why.
-    if (!checked) check = CheckBindingFile(path);
     HostCheck result;
     for (const CheckDiagnostic& d : check.diagnostics) result.lines.push_back(FormatDiagnostic(path, d));
     result.read = check.read;
