@@ -19,41 +19,16 @@ const int MinimumHeight = 260;
 
 HFONT GuiFont() { return static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT)); }
 
-std::string Joined(const std::vector<std::string>& lines, const char* separator) {
-    std::string text;
-    for (const std::string& line : lines) {
-        if (!text.empty()) text += separator;
-        text += line;
-    }
-    return text;
-}
-
-// The line at the top: the counts of mistakes and of the bindings in use, or why there are none.
-std::string SummaryOf(const HostCheck& check, const std::string& path) {
-    if (!check.read) return TraySentence(UnreadText(path.c_str()));
-    const std::string mistakes =
-        check.errors + check.warnings == 0 ? "No mistakes" : CountText(check.errors, check.warnings);
-    return mistakes + " in " + path + "; " + InUseText(check.bindingsInUse, check.modesInUse) + ".";
-}
-
-// The box's text: the findings, then the modes and bindings, a blank line between the two.
-std::string ListText(const HostCheck& check) {
-    std::string text = Joined(check.lines, "\r\n");
-    const std::string bindings = Joined(check.bindings, "\r\n");
-    if (!text.empty() && !bindings.empty()) text += "\r\n\r\n";
-    return text + bindings;
-}
-
 }  // namespace
 
-CheckWindow::CheckWindow(HINSTANCE instance, const char* bindingPath, std::function<std::vector<std::string>()> notes)
-    : instance_(instance), bindingPath_(bindingPath), notes_(std::move(notes)) {}
+CheckWindow::CheckWindow(HINSTANCE instance, const char* bindingPath, std::function<void()> checkAgain)
+    : instance_(instance), bindingPath_(bindingPath), checkAgain_(std::move(checkAgain)) {}
 
 CheckWindow::~CheckWindow() { Close(); }
 
-bool CheckWindow::Show(const HostCheck& check, std::string& error) {
+bool CheckWindow::Show(const TrayCheckText& text, std::string& error) {
     if (!window_.valid() && !Create(error)) return false;
-    Refresh(check);
+    Refresh(text);
     ShowWindow(window_.get(), IsIconic(window_.get()) ? SW_RESTORE : SW_SHOW);
     SetForegroundWindow(window_.get());
     return true;
@@ -112,11 +87,11 @@ bool CheckWindow::Create(std::string& error) {
     return true;
 }
 
-void CheckWindow::Refresh(const HostCheck& check) {
+void CheckWindow::Refresh(const TrayCheckText& text) {
     if (!window_.valid()) return;
-    SetWindowTextA(summary_, SummaryOf(check, bindingPath_).c_str());
-    SetWindowTextA(notesText_, Joined(notes_(), "\r\n\r\n").c_str());
-    SetWindowTextA(list_, ListText(check).c_str());
+    SetWindowTextA(summary_, text.summary.c_str());
+    SetWindowTextA(notesText_, text.notes.c_str());
+    SetWindowTextA(list_, text.list.c_str());
     Layout();
 }
 
@@ -164,7 +139,7 @@ LRESULT CheckWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
             return 0;
         }
         case CheckAgain:
-            Refresh(CheckHostBindings(bindingPath_.c_str()));
+            checkAgain_();
             return 0;
         case IDOK:
         case IDCANCEL:
