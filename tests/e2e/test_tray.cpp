@@ -26,6 +26,7 @@
 #include <shellapi.h>
 
 #include "tools/common/win_util.h"
+#include "tools/kbhost/notify_icon.h"
 #include "tools/kbhost/tray_commands.h"
 #include "tools/kbhost/tray_model.h"
 
@@ -111,11 +112,7 @@ HWND FindTopLevel(int argc, char** argv) {
 // NIM_MODIFY changing nothing succeeds only while the notification area holds the icon; NIM_DELETE
 // takes it out.
 bool NotifyAbout(HWND owner, DWORD message) {
-    NOTIFYICONDATAA data;
-    std::memset(&data, 0, sizeof data);
-    data.cbSize = NOTIFYICONDATAA_V2_SIZE;
-    data.hWnd = owner;
-    data.uID = KBHOSTW_ICON_ID;
+    NOTIFYICONDATAA data = NotifyIconData(owner, KBHOSTW_ICON_ID);
     return Shell_NotifyIconA(message, &data) != FALSE;
 }
 

@@ -11,7 +11,7 @@ namespace {
 // page could not represent: the path that was opened is then not the one that was given.
 bool LostLetters(const char* path) {
     int count = 0;
-    const UniqueAny<LocalMemoryKind<wchar_t**>> arguments(CommandLineToArgvW(GetCommandLineW(), &count));
+    const UniqueLocal<wchar_t**> arguments(CommandLineToArgvW(GetCommandLineW(), &count));
     if (!arguments.valid()) return false;
     bool lost = false;
     for (int i = 1; i < count && !lost; ++i)

@@ -48,26 +48,25 @@ private:
     Handle handle_ = Kind::Invalid();
 };
 
-// A kernel object (mutex, event, process, thread, file mapping): CloseHandle, none at null.
-struct KernelHandleKind {
-    typedef HANDLE Handle;
+// The kinds most handles are of: a handle of type H that holds nothing at null (ClosedAtNull), or
+// at INVALID_HANDLE_VALUE (ClosedAtInvalid), closed with the function CloseFunction.
+template <class H, auto CloseFunction>
+struct ClosedAtNull {
+    typedef H Handle;
     static Handle Invalid() { return nullptr; }
-    static void Close(Handle handle) { CloseHandle(handle); }
+    static void Close(Handle handle) { CloseFunction(handle); }
 };
-typedef UniqueAny<KernelHandleKind> UniqueHandle;
 
-// An open file, as CreateFileA gives it: CloseHandle, none at INVALID_HANDLE_VALUE.
-struct FileHandleKind {
+template <auto CloseFunction>
+struct ClosedAtInvalid {
     typedef HANDLE Handle;
     static Handle Invalid() { return INVALID_HANDLE_VALUE; }
-    static void Close(Handle handle) { CloseHandle(handle); }
+    static void Close(Handle handle) { CloseFunction(handle); }
 };
-typedef UniqueAny<FileHandleKind> UniqueFile;
 
-// A view of a file mapping: UnmapViewOfFile, none at null.
-struct MappedViewKind {
-    typedef LPVOID Handle;
-    static Handle Invalid() { return nullptr; }
-    static void Close(Handle view) { UnmapViewOfFile(view); }
-};
-typedef UniqueAny<MappedViewKind> UniqueView;
+// A kernel object (mutex, event, process, thread, file mapping).
+typedef UniqueAny<ClosedAtNull<HANDLE, CloseHandle>> UniqueHandle;
+// An open file, as CreateFileA gives it.
+typedef UniqueAny<ClosedAtInvalid<CloseHandle>> UniqueFile;
+// A view of a file mapping.
+typedef UniqueAny<ClosedAtNull<LPVOID, UnmapViewOfFile>> UniqueView;

@@ -11,79 +11,25 @@
 #include <cstring>
 #include <string>
 
-// The handles of the Windows programs, each closed as its kind must be (UniqueAny).
-// An open registry key: RegCloseKey.
-struct RegistryKeyKind {
-    typedef HKEY Handle;
-    static Handle Invalid() { return nullptr; }
-    static void Close(Handle key) { RegCloseKey(key); }
-};
-typedef UniqueAny<RegistryKeyKind> UniqueRegKey;
-
-// A menu that no window holds (CreatePopupMenu): DestroyMenu.
-struct MenuKind {
-    typedef HMENU Handle;
-    static Handle Invalid() { return nullptr; }
-    static void Close(Handle menu) { DestroyMenu(menu); }
-};
-typedef UniqueAny<MenuKind> UniqueMenu;
-
-// A top-level window: DestroyWindow, which destroys its child windows with it.
-struct WindowKind {
-    typedef HWND Handle;
-    static Handle Invalid() { return nullptr; }
-    static void Close(Handle window) { DestroyWindow(window); }
-};
-typedef UniqueAny<WindowKind> UniqueWindow;
-
-// An icon loaded without LR_SHARED (LoadImageA): DestroyIcon.
-struct IconKind {
-    typedef HICON Handle;
-    static Handle Invalid() { return nullptr; }
-    static void Close(Handle icon) { DestroyIcon(icon); }
-};
-typedef UniqueAny<IconKind> UniqueIcon;
-
-// A GDI object of type T (HFONT, HBRUSH) that the program created: DeleteObject.
+// The handles of the Windows programs (UniqueAny), each closed as its kind must be.
+typedef UniqueAny<ClosedAtNull<HKEY, RegCloseKey>> UniqueRegKey;          // an open registry key
+typedef UniqueAny<ClosedAtNull<HMENU, DestroyMenu>> UniqueMenu;           // a menu that no window holds
+typedef UniqueAny<ClosedAtNull<HWND, DestroyWindow>> UniqueWindow;        // a window, with its children
+typedef UniqueAny<ClosedAtNull<HICON, DestroyIcon>> UniqueIcon;           // an icon loaded without LR_SHARED
+typedef UniqueAny<ClosedAtNull<HFONT, DeleteObject>> UniqueFont;          // GDI objects the program made
+typedef UniqueAny<ClosedAtNull<HBRUSH, DeleteObject>> UniqueBrush;
+typedef UniqueAny<ClosedAtNull<HMODULE, FreeLibrary>> UniqueModule;       // a loaded module
+// A change notification on a folder (FindFirstChangeNotificationA).
+typedef UniqueAny<ClosedAtInvalid<FindCloseChangeNotification>> UniqueChangeNotification;
+// Memory that the system allocated for the caller (FormatMessageA, CommandLineToArgvW), as a T.
 template <class T>
-struct GdiObjectKind {
-    typedef T Handle;
-    static Handle Invalid() { return nullptr; }
-    static void Close(Handle object) { DeleteObject(object); }
-};
-typedef UniqueAny<GdiObjectKind<HFONT>> UniqueFont;
-typedef UniqueAny<GdiObjectKind<HBRUSH>> UniqueBrush;
-
-// A loaded module: FreeLibrary.
-struct ModuleKind {
-    typedef HMODULE Handle;
-    static Handle Invalid() { return nullptr; }
-    static void Close(Handle module) { FreeLibrary(module); }
-};
-typedef UniqueAny<ModuleKind> UniqueModule;
-
-// A change notification on a folder (FindFirstChangeNotificationA): FindCloseChangeNotification,
-// none at INVALID_HANDLE_VALUE.
-struct ChangeNotificationKind {
-    typedef HANDLE Handle;
-    static Handle Invalid() { return INVALID_HANDLE_VALUE; }
-    static void Close(Handle notification) { FindCloseChangeNotification(notification); }
-};
-typedef UniqueAny<ChangeNotificationKind> UniqueChangeNotification;
-
-// Memory that the system allocated for the caller (FormatMessageA, CommandLineToArgvW): LocalFree.
-template <class T>
-struct LocalMemoryKind {
-    typedef T Handle;
-    static Handle Invalid() { return nullptr; }
-    static void Close(Handle memory) { LocalFree(memory); }
-};
+using UniqueLocal = UniqueAny<ClosedAtNull<T, LocalFree>>;
 
 // The system's message for an error code, without its line break; empty when it has none. A
 // message that names the file or program the call was about ("%1 is not a valid Win32
 // application.") names subject there.
 inline std::string SystemText(DWORD error, const std::string& subject) {
-    UniqueAny<LocalMemoryKind<char*>> text;
+    UniqueLocal<char*> text;
     const DWORD length = FormatMessageA(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
                                             FORMAT_MESSAGE_IGNORE_INSERTS,
                                         nullptr, error, 0, reinterpret_cast<char*>(text.Put()), 0, nullptr);

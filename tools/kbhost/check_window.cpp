@@ -4,7 +4,6 @@
 #include "tools/kbhost/shell.h"
 #include "tools/kbhost/tray_commands.h"
 #include "tools/kbhost/tray_report.h"
-#include "tools/kbhost/window_proc.h"
 
 namespace {
 
@@ -43,7 +42,7 @@ bool CheckWindow::TakeDialogMessage(MSG& msg) {
 bool CheckWindow::Create(std::string& error) {
     WNDCLASSA windowClass = {};
     if (!GetClassInfoA(instance_, KBHOSTW_CHECK_CLASS, &windowClass)) {
-        windowClass.lpfnWndProc = OwnerWindowProc<CheckWindow>;
+        windowClass.lpfnWndProc = WindowOwner::Procedure;
         windowClass.hInstance = instance_;
         windowClass.hIcon = LoadIconA(instance_, MAKEINTRESOURCEA(1));
         windowClass.hCursor = LoadCursorA(nullptr, reinterpret_cast<LPCSTR>(IDC_ARROW));
@@ -57,7 +56,7 @@ bool CheckWindow::Create(std::string& error) {
     }
     window_.Reset(CreateWindowExA(WS_EX_APPWINDOW | WS_EX_CONTROLPARENT, KBHOSTW_CHECK_CLASS, Title,
                                   WS_OVERLAPPEDWINDOW, CW_USEDEFAULT, CW_USEDEFAULT, InitialWidth, InitialHeight, nullptr,
-                                  nullptr, instance_, this));
+                                  nullptr, instance_, static_cast<WindowOwner*>(this)));
     if (!window_.valid()) {
         error = "cannot open the check window: " + SystemMessage(GetLastError());
         return false;

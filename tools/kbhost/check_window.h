@@ -7,11 +7,12 @@
 #include "platform/win32.h"
 #include "tools/common/win_util.h"
 #include "tools/kbhost/tray_model.h"
+#include "tools/kbhost/window_proc.h"
 
 #include <functional>
 #include <string>
 
-class CheckWindow {
+class CheckWindow : private WindowOwner {
 public:
     // checkAgain is called for the "Check again" button, which asks the model for fresh texts.
     CheckWindow(HINSTANCE instance, const char* bindingPath, std::function<void()> checkAgain);
@@ -31,10 +32,7 @@ public:
     bool TakeDialogMessage(MSG& msg);
 
 private:
-    template <class Owner>
-    friend LRESULT CALLBACK OwnerWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-    bool Holds(HWND window) const { return window_.get() == window; }
-    LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam);
+    LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam) override;
     bool Create(std::string& error);
     void Layout();
     int TextHeight(HWND control, int width) const;
@@ -42,7 +40,7 @@ private:
     HINSTANCE instance_;
     std::string bindingPath_;
     std::function<void()> checkAgain_;
-    UniqueWindow window_;     // its controls are its children, destroyed with it
+    // window_ (WindowOwner's): its controls are its children, destroyed with it.
     HWND summary_ = nullptr;  // the counts
     HWND notesText_ = nullptr;
     HWND list_ = nullptr;  // the findings and the bindings, a read-only Edit control

@@ -5,7 +5,6 @@
 #include "tools/kbhost/tray_commands.h"
 #include "tools/kbhost/tray_report.h"
 #include "tools/kbhost/twin.h"
-#include "tools/kbhost/window_proc.h"
 
 #include <shellapi.h>
 
@@ -56,7 +55,7 @@ int TrayHost::Run() {
 
 bool TrayHost::CreateTrayWindow(std::string& error) {
     WNDCLASSA windowClass = {};
-    windowClass.lpfnWndProc = OwnerWindowProc<TrayHost>;
+    windowClass.lpfnWndProc = WindowOwner::Procedure;
     windowClass.hInstance = instance_;
     windowClass.lpszClassName = KBHOSTW_TRAY_CLASS;
     if (RegisterClassA(&windowClass) == 0) {
@@ -67,7 +66,7 @@ bool TrayHost::CreateTrayWindow(std::string& error) {
     // A hidden top-level window, not a message-only one: TaskbarCreated is broadcast to top-level
     // windows.
     window_.Reset(CreateWindowExA(WS_EX_TOOLWINDOW, KBHOSTW_TRAY_CLASS, "keybind", WS_POPUP, 0, 0, 0, 0, nullptr,
-                                  nullptr, instance_, this));
+                                  nullptr, instance_, static_cast<WindowOwner*>(this)));
     if (!window_.valid()) {
         error = "cannot create kbhostw's window: " + SystemMessage(GetLastError());
         return false;

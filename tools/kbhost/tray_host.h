@@ -19,12 +19,13 @@
 #include "tools/kbhost/host.h"
 #include "tools/kbhost/notify_icon.h"
 #include "tools/kbhost/tray_model.h"
+#include "tools/kbhost/window_proc.h"
 
 #include <memory>
 #include <string>
 #include <vector>
 
-class TrayHost : private TrayPort {
+class TrayHost : private TrayPort, private WindowOwner {
 public:
     explicit TrayHost(HINSTANCE instance) : instance_(instance) {}
     TrayHost(const TrayHost&) = delete;
@@ -35,10 +36,7 @@ public:
     int Run();
 
 private:
-    template <class Owner>
-    friend LRESULT CALLBACK OwnerWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-    bool Holds(HWND window) const { return window_.get() == window; }
-    LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam);
+    LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam) override;
     bool CreateTrayWindow(std::string& error);
     void Pump();
 
@@ -80,7 +78,6 @@ private:
     BindingWatch watch_;
     bool watching_ = false;
     UniqueHandle twin_;
-    UniqueWindow window_;
     UINT taskbarCreated_ = 0;
     std::unique_ptr<NotifyIcon> icon_;
     std::unique_ptr<CheckWindow> checkWindow_;
