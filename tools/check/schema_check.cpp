@@ -6,16 +6,11 @@
 #include "bindings/key_code.h"
 #include "bindings/key_spec_parts.h"
 #include "tools/check/key_check.h"
+#include "tools/check/letter_case.h"
 #include "tools/check/near_name.h"
 #include "tools/check/quote.h"
 
 namespace {
-
-std::string Lower(std::string s) {
-    for (char& c : s)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return s;
-}
 
 std::string Trimmed(const std::string& s) {
     const char* ws = " \t\r\n";
@@ -237,7 +232,7 @@ struct SchemaCheck {
                                      ? ": its commands pass their triggers on unless they say replace=\"yes\""
                                  : replaces ? " and takes its mode's replace=\"yes\""
                                             : " and passes the trigger on to the program";
-        const std::string lowered = Lower(Trimmed(value.text));
+        const std::string lowered = InCase(Trimmed(value.text), LetterCase::Lower);
         findings.Error(document.ValueOffset(element, ReplaceAttribute),
                        "the replace value is " + Quote(value.text) + ", not \"yes\" or \"no\", so the module ignores it" +
                            what + "; it must be exactly \"yes\" or \"no\"" +

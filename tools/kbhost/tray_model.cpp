@@ -2,6 +2,7 @@
 #include "tools/kbhost/tray_model.h"
 
 #include "platform/win32.h"
+#include "tools/check/letter_case.h"
 
 namespace {
 
@@ -444,8 +445,7 @@ std::string FitText(const std::string& text, size_t limit) {
 
 std::string TraySentence(const std::string& line) {
     std::string sentence = line;
-    if (!sentence.empty() && sentence[0] >= 'a' && sentence[0] <= 'z' && sentence.compare(0, 2, "kb") != 0)
-        sentence[0] = static_cast<char>(sentence[0] - 'a' + 'A');
+    if (!sentence.empty() && sentence.compare(0, 2, "kb") != 0) sentence[0] = InCase(sentence[0], LetterCase::Upper);
     if (!sentence.empty() && sentence.back() != '.') sentence += '.';
     return sentence;
 }
