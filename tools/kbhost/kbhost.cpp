@@ -178,8 +178,10 @@ int Run(const TwinArgs* twin) {
     BindingWatch watch;
     const bool watching = twin == nullptr && watch.Start(bindingPath, error);
     if (twin == nullptr && !watching) Error(error);
-    PumpUntilStopped(session.stop(), twin != nullptr ? twin->parent : nullptr, watching ? &watch : nullptr, bindings,
-                     twin != nullptr);
+    // A wait that failed (a twin given handles that are none) ends the run as a failure, once the
+    // hook is removed.
+    const bool pumped = PumpUntilStopped(session.stop(), twin != nullptr ? twin->parent : nullptr,
+                                         watching ? &watch : nullptr, bindings, twin != nullptr);
     const TwinReport twinStopped = StopTwin(twinProcess);
     if (!twinStopped.ok) Error(twinStopped.line);
     bool removed = module.Remove(error);
@@ -194,7 +196,7 @@ int Run(const TwinArgs* twin) {
     if (removed) session.Release();
     Say("stopped");
     SetEvent(done.get());
-    return removed ? 0 : 1;
+    return removed && pumped ? 0 : 1;
 }
 
 int Stop(const HostFlavour& flavour) {
