@@ -6,14 +6,16 @@ source "$(dirname "$0")/tools.sh"
 e2e_require kbhost.exe kbkey.exe
 e2e_begin
 
-CTRL_F_RIGHT='<keybind>
+# A file with one mistake: ENTER names no key (RETURN does).
+ENTER_IS_NO_KEY='<keybind>
   <mode cls="Edit">
     <command type="keyseq" trigger="C-f">RIGHT</command>
+    <command type="keyseq" trigger="C-x">ENTER</command>
   </mode>
 </keybind>'
 
 e2e_case remap-works-until-kbhost-stop
-e2e_bindings <<<"$CTRL_F_RIGHT"
+e2e_bindings "$E2E_CTRL_F_RIGHT"
 e2e_app_start A --text hello
 kbhost_start
 kbhost_said "kbhost: hook installed; the module reads its bindings from $(e2e_winpath kbkey.xml); stop with Ctrl+C or \"kbhost --stop\""
@@ -29,7 +31,7 @@ e2e_press A z "sel=3,3 text=hezllo"
 e2e_end
 
 e2e_case second-instance-is-refused
-e2e_bindings <<<"$CTRL_F_RIGHT"
+e2e_bindings "$E2E_CTRL_F_RIGHT"
 e2e_app_start A --text hello
 kbhost_start
 if e2e_ok; then
@@ -54,14 +56,7 @@ status=$?
 e2e_end
 
 e2e_case mistakes-in-the-binding-file-are-printed-at-start
-e2e_bindings <<'XML'
-<keybind>
-  <mode cls="Edit">
-    <command type="keyseq" trigger="C-f">RIGHT</command>
-    <command type="keyseq" trigger="C-x">ENTER</command>
-  </mode>
-</keybind>
-XML
+e2e_bindings <<<"$ENTER_IS_NO_KEY"
 e2e_app_start A --text hello
 kbhost_start
 kbhost_said "$(e2e_winpath kbkey.xml):4:42: error: no key named \"ENTER\"; did you mean \"RETURN\"?"
@@ -163,14 +158,7 @@ e2e_end
 # on 1252): the module finds kbkey.xml beside itself, and kbhost and kbkey name the paths as they
 # are. Every checkout meets this case, whatever its own path.
 e2e_case --in "Jürgen's Downloads" folder-named-in-the-code-page-works
-e2e_bindings <<'XML'
-<keybind>
-  <mode cls="Edit">
-    <command type="keyseq" trigger="C-f">RIGHT</command>
-    <command type="keyseq" trigger="C-x">ENTER</command>
-  </mode>
-</keybind>
-XML
+e2e_bindings <<<"$ENTER_IS_NO_KEY"
 cp "$(e2e_exe kbkey.exe)" "$(e2e_dir)/"
 e2e_app_start A --text hello
 kbhost_start
@@ -207,7 +195,7 @@ kbhost_ansi_form() {
 kbhost_unheld_folder_case() {
     local folder=$2 locale=$3 cp=$4 status path name="" part parts
     e2e_case --in "$folder" "$1"
-    e2e_bindings <<<"$CTRL_F_RIGHT"
+    e2e_bindings "$E2E_CTRL_F_RIGHT"
     cp "$(e2e_exe kbhost.exe)" "$(e2e_exe kbkey.exe)" "$(e2e_dir)/"
     path=$(e2e_winpath)
     IFS='\' read -ra parts <<<"$path"

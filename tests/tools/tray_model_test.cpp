@@ -46,6 +46,14 @@ struct World {
     bool settled = true;              // the saved file has settled when the model asks
 };
 
+// The ordinary world with one answer changed.
+template <class T, class U>
+World With(T World::*answer, U value) {
+    World world;
+    world.*answer = value;
+    return world;
+}
+
 // A port that writes down each call, answering from the world of the story.
 class LogPort : public TrayPort {
 public:
@@ -206,6 +214,7 @@ void Deliver(TrayModel& model, LogPort& port, const std::string& event) {
     else if (event == "save a file with a mistake") { port.Save(NoKey); model.FileChanged(); }
     else if (event == "save a file that feeds back") { port.Save(FeedsBack); model.FileChanged(); }
     else if (event == "delete the file") { port.Save(nullptr); model.FileChanged(); }
+    else if (event == "the file gets a mistake") port.Save(NoKey);
     else if (event.compare(0, command.size(), command) == 0) {
         const std::string name = event.substr(command.size());
         const int id = name == "open-file" ? TrayOpenFile : name == "check" ? TrayCheck : name == "pause" ? TrayPause
@@ -251,6 +260,17 @@ const std::vector<std::string> AddsIcon = {
     "stop the icon timer",
     "say: icon added: \"keybind: remapping (C:\\keybind\\kbkey.xml)\"",
 };
+// The icon and tooltip of remapping, shown again once the hook is installed.
+const std::vector<std::string> Remaps = {
+    "change the icon to remapping",
+    "say: icon changed: \"keybind: remapping (C:\\keybind\\kbkey.xml)\"",
+};
+// What the model does as it pauses, once the hooks are removed.
+const std::vector<std::string> Paused = {
+    "change the icon to paused",
+    "say: icon changed: \"keybind: paused\"",
+    "say: paused",
+};
 const std::vector<std::string> Removes = {
     "stop the twin",
     "remove the hook",
@@ -265,22 +285,16 @@ std::vector<std::string> Join(std::initializer_list<std::vector<std::string>> pa
 }
 
 TEST(TrayModel, StartsRemapsAndExits) {
-    World noFile;
-    noFile.file = nullptr;
-    World mistakes;
-    mistakes.file = NoKey;
-    World noTwin;
-    noTwin.twinNote = "64-bit programs will not be remapped: cannot find C:\\keybind\\kbhost64.exe";
-    World installFails;
-    installFails.installFails = "Keybind_SetHook could not install the keyboard hook: Access is denied. (error 5)";
-    World refusedTwice;
-    refusedTwice.iconRefusals = 2;
-    World refusedForAMinute;
-    refusedForAMinute.iconRefusals = 60;
-    World removeFails;
-    removeFails.removeFails = "the keyboard hook could not be removed";
-    World twinStopFails;
-    twinStopFails.twinStopFails = "kbhost64.exe did not stop within 10 seconds; ended it";
+    const World noFile = With(&World::file, nullptr);
+    const World mistakes = With(&World::file, NoKey);
+    const World noTwin = With(&World::twinNote,
+        "64-bit programs will not be remapped: cannot find C:\\keybind\\kbhost64.exe");
+    const World installFails = With(&World::installFails,
+        "Keybind_SetHook could not install the keyboard hook: Access is denied. (error 5)");
+    const World refusedTwice = With(&World::iconRefusals, 2);
+    const World refusedForAMinute = With(&World::iconRefusals, 60);
+    const World removeFails = With(&World::removeFails, "the keyboard hook could not be removed");
+    const World twinStopFails = With(&World::twinStopFails, "kbhost64.exe did not stop within 10 seconds; ended it");
     Tell({
         {"clean-start-adds-the-icon-and-exit-removes-everything", {}, {"start", "command exit"},
          Join({Installs, AddsIcon,
@@ -359,23 +373,16 @@ TEST(TrayModel, StartsRemapsAndExits) {
 }
 
 TEST(TrayModel, PausesResumesAndRestarts) {
-    World removeFails;
-    removeFails.removeFails = "the keyboard hook could not be removed";
-    World changed;
+    const World removeFails = With(&World::removeFails, "the keyboard hook could not be removed");
     Tell({
         {"pause-removes-the-hooks-and-shows-paused", {}, {"start", "command pause"},
-         Join({Installs, AddsIcon, Removes,
-               {"change the icon to paused", "say: icon changed: \"keybind: paused\"", "say: paused"}}),
+         Join({Installs, AddsIcon, Removes, Paused}),
          -1},
         {"pause-while-paused-does-nothing", {}, {"start", "command pause", "command pause"},
-         Join({Installs, AddsIcon, Removes,
-               {"change the icon to paused", "say: icon changed: \"keybind: paused\"", "say: paused"}}),
+         Join({Installs, AddsIcon, Removes, Paused}),
          -1},
         {"resume-checks-the-file-and-installs-again", {}, {"start", "command pause", "command resume"},
-         Join({Installs, AddsIcon, Removes,
-               {"change the icon to paused", "say: icon changed: \"keybind: paused\"", "say: paused"}, Installs,
-               {"change the icon to remapping",
-                "say: icon changed: \"keybind: remapping (C:\\keybind\\kbkey.xml)\""}}),
+         Join({Installs, AddsIcon, Removes, Paused, Installs, Remaps}),
          -1},
         {"resume-while-remapping-does-nothing", {}, {"start", "command resume"}, Join({Installs, AddsIcon}), -1},
         {"pause-that-cannot-remove-the-hook-says-so-and-stays", removeFails, {"start", "command pause"},
@@ -383,17 +390,26 @@ TEST(TrayModel, PausesResumesAndRestarts) {
                {"stop the twin", "remove the hook",
                 "box: keybind could not pause. | the keyboard hook could not be removed"}}),
          -1},
-        {"restart-removes-and-installs-with-the-file-as-it-is-now", changed, {"start", "command restart"},
+        {"restart-removes-and-installs-with-the-file-as-it-is-now", {}, {"start", "command restart"},
          Join({Installs, AddsIcon, Removes,
                {"change the icon to paused", "say: icon changed: \"keybind: paused\""}, Installs,
+               Remaps}),
+         -1},
+        {"restart-takes-the-file-as-it-is-now-and-shows-its-counts", {},
+         {"start", "the file gets a mistake", "command restart"},
+         Join({Installs, AddsIcon, Removes,
+               {"change the icon to paused", "say: icon changed: \"keybind: paused\"", "take the file at the start",
+                "print: C:\\keybind\\kbkey.xml:3:42: error: no key named \"NOKEY\"",
+                "print: kbhostw: 1 error and 0 warnings in C:\\keybind\\kbkey.xml (\"Check bindings...\" shows them "
+                "again)"},
+               std::vector<std::string>(Installs.begin() + 1, Installs.end()),
                {"change the icon to remapping",
-                "say: icon changed: \"keybind: remapping (C:\\keybind\\kbkey.xml)\""}}),
+                "say: icon changed: \"keybind: remapping (C:\\keybind\\kbkey.xml)\"", "show the balloon, warning",
+                "say: balloon: keybind: kbkey.xml has mistakes: 1 error and 0 warnings; the rest of the file is in use. "
+                "Click here to see them."}}),
          -1},
         {"restart-while-paused-installs", {}, {"start", "command pause", "command restart"},
-         Join({Installs, AddsIcon, Removes,
-               {"change the icon to paused", "say: icon changed: \"keybind: paused\"", "say: paused"}, Installs,
-               {"change the icon to remapping",
-                "say: icon changed: \"keybind: remapping (C:\\keybind\\kbkey.xml)\""}}),
+         Join({Installs, AddsIcon, Removes, Paused, Installs, Remaps}),
          -1},
         {"restart-that-cannot-remove-the-hook-installs-nothing", removeFails, {"start", "command restart"},
          Join({Installs, AddsIcon,
@@ -404,13 +420,10 @@ TEST(TrayModel, PausesResumesAndRestarts) {
 }
 
 TEST(TrayModel, TakesASavedFile) {
-    World watched;
-    World publishFails;
-    publishFails.publishFails = "cannot publish the bindings to the programs: Access is denied. (error 5)";
-    World unsettled;
-    unsettled.settled = false;
-    World feedsBack;
-    feedsBack.file = FeedsBack;
+    const World publishFails = With(&World::publishFails,
+        "cannot publish the bindings to the programs: Access is denied. (error 5)");
+    const World unsettled = With(&World::settled, false);
+    const World feedsBack = With(&World::file, FeedsBack);
     const std::vector<std::string> refused = {
         "take the file at the start",
         "print: C:\\keybind\\kbkey.xml:4:37: error: \"RIGHT\" feeds back into itself: its keys press \"RIGHT\" again, "
@@ -428,14 +441,14 @@ TEST(TrayModel, TakesASavedFile) {
         "say: icon added: \"keybind: not remapping: a binding in kbkey.xml feeds back into itself\"",
     };
     Tell({
-        {"clean-file-applies-and-the-tooltip-shows-again", watched, {"start", "save a clean file"},
+        {"clean-file-applies-and-the-tooltip-shows-again", {}, {"start", "save a clean file"},
          Join({Installs, AddsIcon,
                {"take the saved file",
                 "say: applied C:\\keybind\\kbkey.xml: 1 binding in 1 mode is in use",
                 "change the icon to remapping",
                 "say: icon changed: \"keybind: remapping (C:\\keybind\\kbkey.xml)\""}}),
          -1},
-        {"file-with-a-mistake-is-not-applied-and-a-balloon-says-so", watched, {"start", "save a file with a mistake"},
+        {"file-with-a-mistake-is-not-applied-and-a-balloon-says-so", {}, {"start", "save a file with a mistake"},
          Join({Installs, AddsIcon,
                {"take the saved file",
                 "say: not applied: 1 error and 0 warnings in C:\\keybind\\kbkey.xml; the bindings in use stay as they "
@@ -444,7 +457,7 @@ TEST(TrayModel, TakesASavedFile) {
                 "say: balloon: keybind: the saved kbkey.xml was not applied: 1 error and 0 warnings; the bindings in "
                 "use stay as they were. Click here to see why."}}),
          -1},
-        {"deleted-file-is-not-applied", watched, {"start", "delete the file"},
+        {"deleted-file-is-not-applied", {}, {"start", "delete the file"},
          Join({Installs, AddsIcon,
                {"take the saved file",
                 "say: not applied: the module cannot read C:\\keybind\\kbkey.xml; the bindings in use stay as they were",
@@ -452,7 +465,7 @@ TEST(TrayModel, TakesASavedFile) {
                 "say: balloon: keybind: the saved kbkey.xml was not applied: The module cannot read the file; the "
                 "bindings in use stay as they were. Click here to see why."}}),
          -1},
-        {"file-that-feeds-back-is-not-applied", watched, {"start", "save a file that feeds back"},
+        {"file-that-feeds-back-is-not-applied", {}, {"start", "save a file that feeds back"},
          Join({Installs, AddsIcon,
                {"take the saved file",
                 "say: not applied: a binding in C:\\keybind\\kbkey.xml feeds back into its own trigger; the bindings in "
@@ -499,17 +512,14 @@ TEST(TrayModel, TakesASavedFile) {
 }
 
 TEST(TrayModel, AnswersTheMenuTheBalloonAndTheTwin) {
-    World startsWithWindows;
-    startsWithWindows.startsWithWindows = true;
-    World runValueFails;
-    runValueFails.runValueFails = "cannot write the value keybind: Access is denied. (error 5)";
-    World editorFails;
-    editorFails.editorFails = "cannot open C:\\keybind\\kbkey.xml in an editor";
+    const World startsWithWindows = With(&World::startsWithWindows, true);
+    const World runValueFails = With(&World::runValueFails,
+        "cannot write the value keybind: Access is denied. (error 5)");
+    const World editorFails = With(&World::editorFails, "cannot open C:\\keybind\\kbkey.xml in an editor");
     World boxThenPause;
     boxThenPause.editorFails = "cannot open C:\\keybind\\kbkey.xml in an editor";
     boxThenPause.duringBox = "command pause";
-    World mistakes;
-    mistakes.file = NoKey;
+    const World mistakes = With(&World::file, NoKey);
     Tell({
         {"menu-shows-pause-and-the-file-while-remapping", {}, {"start", "click the icon"},
          Join({Installs, AddsIcon,
@@ -612,10 +622,9 @@ TEST(TrayModel, CheckWindowText) {
         "  <mode cls=\"Edit\" replace=\"yes\">\n    <command type=\"keyseq\" trigger=\"C-f\">RIGHT</command>\n"
         "    <command type=\"keyseq\" trigger=\"S-M-F4\" replace=\"no\">C-END</command>\n"
         "    <command type=\"keyseq\" trigger=\"C-w\"></command>\n  </mode>\n</keybind>\n";
-    World noTwin;
-    noTwin.twinNote = "64-bit programs will not be remapped: cannot find C:\\keybind\\kbhost64.exe";
-    World feedsBack;
-    feedsBack.file = FeedsBack;
+    const World noTwin = With(&World::twinNote,
+        "64-bit programs will not be remapped: cannot find C:\\keybind\\kbhost64.exe");
+    const World feedsBack = With(&World::file, FeedsBack);
     const Case cases[] = {
         {"mistakes-then-the-bindings-with-their-notes", {}, {"start"}, Mixed,
          {"1 error and 1 warning in C:\\keybind\\kbkey.xml; 2 bindings in 1 mode are in use.", "",
@@ -640,6 +649,9 @@ TEST(TrayModel, CheckWindowText) {
           "without end. Fix the file and save it, or choose Restart bindings in keybind's menu.",
           "C:\\keybind\\kbkey.xml:4:37: error: \"RIGHT\" feeds back into itself: its keys press \"RIGHT\" again, which "
           "the module would repeat without end\r\n\r\nmode 1 cls=\"Edit\"\r\n  C-b    RIGHT\r\n  RIGHT  RIGHT"}},
+        {"mended-file-shows-its-bindings-and-no-note", feedsBack, {"start", "save a clean file"}, CtrlFRight,
+         {"No mistakes in C:\\keybind\\kbkey.xml; 1 binding in 1 mode is in use.", "",
+          "mode 1 cls=\"Edit\"\r\n  C-f    RIGHT"}},
         {"remapping-without-the-twin-says-so", noTwin, {"start"}, CtrlFRight,
          {"No mistakes in C:\\keybind\\kbkey.xml; 1 binding in 1 mode is in use.",
           "64-bit programs will not be remapped: cannot find C:\\keybind\\kbhost64.exe",
