@@ -7,9 +7,12 @@
 // Bits 0-7 virtual-key code (0 = no key), 0x100 Shift, 0x200 Ctrl, 0x400 Alt, 0x800 left Windows key.
 typedef unsigned short KeyCode;
 
-// The virtual-key code in bits 0-7 of a KeyCode, or of a key message's wParam; 0 for a code that
-// names no key.
-constexpr unsigned VirtualKeyOf(unsigned code) { return code & 0xFF; }
+// The virtual-key code in bits 0-7 of a KeyCode (or of a key message's wParam, or of VkKeyScanA's
+// answer), in the code's own type; 0 for a code that names no key.
+template <class Code>
+constexpr Code VirtualKeyOf(Code code) {
+    return static_cast<Code>(code & 0xFF);
+}
 
 // KeyCode values in replay order, each in a 32-bit signed integer (high 16 bits 0). May be empty.
 typedef std::vector<int> KeySequence;

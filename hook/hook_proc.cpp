@@ -32,7 +32,8 @@ KeyCode LiveKeyCode(WPARAM wParam) {
     if (GetKeyState(VK_CONTROL) < 0) code |= KeyCtrl;
     if (GetKeyState(VK_MENU) < 0) code |= KeyAlt;
     if (GetKeyState(VK_LWIN) < 0) code |= KeyWin;
-    return static_cast<KeyCode>(code | VirtualKeyOf(wParam));
+    // The message's key, in the low byte of wParam, as a KeyCode's.
+    return static_cast<KeyCode>(code | VirtualKeyOf(static_cast<KeyCode>(wParam)));
 }
 
 // On 64-bit Windows the hook of one bitness is called for programs of the other bitness inside

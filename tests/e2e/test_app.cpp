@@ -236,14 +236,14 @@ int main(int argc, char** argv) {
     MSG msg;
     while (GetMessageA(&msg, nullptr, 0, 0) > 0) {
         if (msg.message == WM_KEYDOWN || msg.message == WM_SYSKEYDOWN) {
-            std::printf("down 0x%02X\n", VirtualKeyOf(msg.wParam));
+            std::printf("down 0x%02X\n", static_cast<unsigned>(VirtualKeyOf(msg.wParam)));
             if (VirtualKeyOf(msg.wParam) == options.marker) {
                 ++marks;
                 std::printf("mark %u %s\n", marks, Fields().c_str());
             }
             std::fflush(stdout);
         } else if (msg.message == WM_KEYUP || msg.message == WM_SYSKEYUP) {
-            std::printf("up 0x%02X\n", VirtualKeyOf(msg.wParam));
+            std::printf("up 0x%02X\n", static_cast<unsigned>(VirtualKeyOf(msg.wParam)));
             std::fflush(stdout);
         }
         TranslateMessage(&msg);
