@@ -66,7 +66,7 @@ struct NoScanWatch {
 // without one (p then is where the walk goes on; a lead byte may take it one past groupEnd). Each
 // lead byte that it pairs with the byte after it is told to watch.
 template <unsigned ClassMask, class Watch>
-inline const char* WalkTo(const char*& p, const char* groupEnd, const char* end, Watch& watch) {
+inline const char* WalkTo(const char*& p, const char* groupEnd, const char* end, Watch watch) {
     while (p < groupEnd) {
         const unsigned c = ClassOf(p) & ClassMask;
         if (c & ~XmlClassLead) return p;
@@ -155,7 +155,7 @@ inline int FirstFlagged(GroupBits flags) {
 // argument because every search knows its classes when it is written, and a group test built for
 // them is a few comparisons where one for any mask would test every class.
 template <unsigned ClassMask, class Watch>
-inline const char* ScanTo(const char* p, const char* end, const char* limit, Watch& watch) {
+inline const char* ScanTo(const char* p, const char* end, const char* limit, Watch watch) {
     while (p < end && limit - p >= GroupBytes) {
         GroupFlags group = TestGroup<ClassMask>(p);
         if (!(ClassMask & XmlClassLead)) group.highs = 0;
@@ -279,7 +279,7 @@ inline const char* CutOffReference(const char* p, const char* end) {
 // reported, is passed without a second look. The search goes on from the first other byte. The
 // searches for the end of a tag and of a text tell watch what they find.
 template <class Watch>
-inline int Scan(const XmlHandlers* handlers, const char* begin, const char* end, const char** next, Watch& watch) {
+inline int Scan(const XmlHandlers* handlers, const char* begin, const char* end, const char** next, Watch watch) {
     const char* p = begin;
     while (p < end) {
         if (*p == LessThan) {
