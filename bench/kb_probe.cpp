@@ -17,7 +17,7 @@
 #include "bench/binding_file_generator.h"
 #include "bench/hook_fixture.h"
 #include "bindings/binding_table.h"
-#include "bindings/key_code.h"
+#include "bindings/key_notation.h"
 #include "bindings/load_bindings.h"
 #include "hook/hook_proc.h"
 #include "hook/type_ahead.h"

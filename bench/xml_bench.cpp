@@ -6,7 +6,7 @@
 //   BM_LoadBindings/<bytes>  LoadBindings with kbkey.xml beside the module, through the simulated layer
 #include "bench/bench_files.h"
 #include "bindings/binding_table.h"
-#include "bindings/key_code.h"
+#include "bindings/key_notation.h"
 #include "bindings/load_bindings.h"
 #include "platform/sim_win32.h"
 #include "xml/xml_file.h"

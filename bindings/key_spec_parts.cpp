@@ -1,8 +1,6 @@
 // The parts of a key text and the tokens of a key sequence, read with the module's own
-// steps (key_spec_reading.h).
+// steps (key_notation.h).
 #include "bindings/key_spec_parts.h"
-
-#include "bindings/key_spec_reading.h"
 
 KeySpecParts ReadKeySpec(const char* keySpec, size_t length) {
     KeySpecParts parts;

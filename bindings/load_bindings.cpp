@@ -1,9 +1,8 @@
-// Attach-time loading of the binding file: the path beside the module, the one debug line, and
-// the walk from the document to the binding table.
+// Attach-time loading of the binding file: the path beside the module, the one debug line, the
+// bindings a host published or else the file itself, and the walk from the document to the table.
 #include "bindings/load_bindings.h"
 
 #include "bindings/binding_walk.h"
-#include "bindings/key_code.h"
 #include "bindings/live_table.h"
 #include "bindings/module_path.h"
 #include "bindings/published_bindings.h"
@@ -11,24 +10,12 @@
 #include "xml/xml_node.h"
 
 #include <cstring>
-#include <string>
 
 namespace {
 
 const char BindingFileName[] = "kbkey.xml";
 
 }  // namespace
-
-ReplaceValue ReadReplace(const char* value) {
-    if (Equals(value, "yes")) return ReplaceValue::Yes;
-    if (Equals(value, "no")) return ReplaceValue::No;
-    return ReplaceValue::Absent;
-}
-
-void ApplyBindingDocument(const XmlNode* root, BindingModeList& table) {
-    NoWatch none;
-    WalkBindingDocument(root, table, none);
-}
 
 void LoadBindings(HINSTANCE moduleInstance) {
     char modulePath[MAX_PATH];

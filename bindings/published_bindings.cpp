@@ -1,7 +1,7 @@
 // Reading the bindings that a host published (published_bindings.h).
 #include "bindings/published_bindings.h"
 
-#include "bindings/load_bindings.h"
+#include "bindings/binding_walk.h"
 #include "xml/xml_file.h"
 #include "xml/xml_node.h"
 

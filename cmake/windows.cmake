@@ -10,11 +10,10 @@ add_library(kbcore STATIC ${KB_PORTABLE_SOURCES} ${KB_TOOL_FACING_SOURCES} ${KB_
 target_include_directories(kbcore PUBLIC ${PROJECT_SOURCE_DIR})
 target_link_libraries(kbcore PUBLIC user32 kernel32)
 
-# The module itself, on its own small runtime (module/runtime*.cpp): no C runtime, no exceptions
-# and no RTTI, so that it imports from KERNEL32 and USER32 alone. The runtime's entry point runs the
-# static constructors before DllMain and the destructors after it. kb_module_build gives a DLL
-# target this build: the module, and the runtime's own test module (tests/module).
-file(GLOB KB_RUNTIME_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/module/runtime*.cpp)
+# The module itself, on its own small runtime (runtime/): no C runtime, no exceptions and no RTTI,
+# so that it imports from KERNEL32 and USER32 alone. The runtime's entry point runs the static
+# constructors before DllMain and the destructors after it. kb_module_build gives a DLL target this
+# build: the module, and the runtime's own test module (tests/module).
 if(CMAKE_SIZEOF_VOID_P EQUAL 8)
   set(KB_MODULE_NAME keybind64)
   set(KB_MODULE_ENTRY DllMainCRTStartup)

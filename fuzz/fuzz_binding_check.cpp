@@ -8,7 +8,7 @@
 
 #include "bindings/binding_table.h"
 #include "bindings/key_code.h"
-#include "bindings/load_bindings.h"
+#include "bindings/binding_walk.h"
 #include "platform/sim_win32.h"
 #include "tools/check/binding_check.h"
 #include "xml/xml_file.h"

@@ -3,7 +3,7 @@
 // holds one code per space-separated token that is not invalid.
 #include "fuzz/fuzz_support.h"
 
-#include "bindings/key_code.h"
+#include "bindings/key_notation.h"
 
 #include <string>
 

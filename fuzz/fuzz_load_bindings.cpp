@@ -8,7 +8,8 @@
 #include "fuzz/fuzz_support.h"
 
 #include "bindings/binding_table.h"
-#include "bindings/key_code.h"
+#include "bindings/binding_walk.h"
+#include "bindings/key_notation.h"
 #include "bindings/load_bindings.h"
 #include "platform/sim_win32.h"
 #include "xml/xml_file.h"

@@ -8,9 +8,10 @@
 #include "fuzz/fuzz_support.h"
 
 #include "bindings/binding_publisher.h"
-#include "bindings/key_code.h"
+#include "bindings/key_notation.h"
 #include "bindings/published_bindings.h"
 #include "platform/sim_win32.h"
+#include "tools/common/unique_any.h"
 
 #include <cstring>
 
@@ -35,15 +36,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         HANDLE section = CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0,
                                             static_cast<DWORD>(length > 0 ? length : 1), name);
         FUZZ_CHECK(section != nullptr);
-        char* view = static_cast<char*>(MapViewOfFile(section, FILE_MAP_WRITE, 0, 0, 0));
-        if (length > 0) std::memcpy(view, input.begin, length);
-        UnmapViewOfFile(view);
+        {
+            const UniqueView view(MapViewOfFile(section, FILE_MAP_WRITE, 0, 0, 0));
+            if (length > 0) std::memcpy(view.get(), input.begin, length);
+        }
         CurrentSectionName(path, name);
-        HANDLE current = OpenFileMappingA(FILE_MAP_WRITE, FALSE, name);
-        auto* record = static_cast<PublishedCurrent*>(MapViewOfFile(current, FILE_MAP_WRITE, 0, 0, 0));
-        record->generation = 1;
-        UnmapViewOfFile(record);
-        CloseHandle(current);
+        const UniqueHandle current(OpenFileMappingA(FILE_MAP_WRITE, FALSE, name));
+        const UniqueView record(MapViewOfFile(current.get(), FILE_MAP_WRITE, 0, 0, 0));
+        static_cast<PublishedCurrent*>(record.get())->generation = 1;
         publisher.generation = section;
     }
 

@@ -32,7 +32,8 @@ KeyCode LiveKeyCode(WPARAM wParam) {
     if (GetKeyState(VK_CONTROL) < 0) code |= KeyCtrl;
     if (GetKeyState(VK_MENU) < 0) code |= KeyAlt;
     if (GetKeyState(VK_LWIN) < 0) code |= KeyWin;
-    return static_cast<KeyCode>(code | (wParam & 0xFF));
+    // The message's key, in the low byte of wParam, as a KeyCode's.
+    return static_cast<KeyCode>(code | VirtualKeyOf(static_cast<KeyCode>(wParam)));
 }
 
 // On 64-bit Windows the hook of one bitness is called for programs of the other bitness inside
@@ -49,7 +50,7 @@ bool IsMarshalledFromOtherProcess() {
 
 // The key that the module taps to mask a release of Alt or Windows comes back through the hook;
 // it is never looked up, so no binding can take it.
-bool IsMaskKey(WPARAM wParam) { return (wParam & 0xFF) == MaskKey; }
+bool IsMaskKey(WPARAM wParam) { return VirtualKeyOf(wParam) == MaskKey; }
 
 // A bound trigger went down. The keys typed after it are taken out of the queue first, so that the
 // binding's keystrokes go ahead of them; then, unless the trigger came from a chain of bindings as

@@ -49,7 +49,7 @@ void SendKeyCode(KeyBatch& batch, int code) {
             KeyDown(batch, m.generic);
         }
     }
-    BYTE key = static_cast<BYTE>(code & 0xFF);
+    BYTE key = static_cast<BYTE>(VirtualKeyOf(code));
     if (key != 0) {
         KeyDown(batch, key);
         KeyUp(batch, key);

@@ -2,6 +2,7 @@
 // (type_ahead.h).
 #include "hook/type_ahead.h"
 
+#include "bindings/key_code.h"
 #include "hook/chain_depth.h"
 
 namespace {
@@ -76,7 +77,7 @@ const int EmptyLooks = 3;
 const ULONG_PTR OverflowExtra = ChainMark | 0xFF;
 
 bool IsOverflowMark(const MSG& msg, ULONG_PTR extra) {
-    return (msg.wParam & 0xFF) == MaskKey && (msg.message == WM_KEYUP || msg.message == WM_SYSKEYUP) &&
+    return VirtualKeyOf(msg.wParam) == MaskKey && (msg.message == WM_KEYUP || msg.message == WM_SYSKEYUP) &&
            extra == OverflowExtra;
 }
 

@@ -1,7 +1,9 @@
-// The module's frame: its entry point, its exports and its per-process instance handle.
+// The module's frame: its entry point (DllMain, declared beside the runtime that calls it), its
+// exports and its per-process instance handle.
 #pragma once
 
 #include "platform/win32.h"
+#include "runtime/runtime.h"
 
 // This process's instance handle of the module, recorded by DllMain.
 extern HINSTANCE ModuleInstance;
@@ -11,7 +13,6 @@ extern HINSTANCE ModuleInstance;
 // can always remove the hook it installed.
 extern HHOOK OwnHook;
 
-extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved);
 extern "C" int Keybind_SetHook();
 extern "C" int Keybind_FreeHook();
 // Tells every process that maps the module to look for newly published bindings at its next

@@ -1,5 +1,7 @@
 // The markup scanner: one forward pass over a byte range, reporting start tags, attributes,
-// end tags and text through XmlHandlers as pointer/length pairs into the scanned bytes.
+// end tags and text through XmlHandlers as pointer/length pairs into the scanned bytes. Built from
+// the steps of markup_scan.h: the module's scan in markup_scan.cpp, a tool's watched scan in
+// markup_scan_watched.cpp.
 #pragma once
 
 // What a scan reports to, and the user pointer handed back as every handler's first argument.
@@ -14,7 +16,24 @@ struct XmlHandlers {
 };
 
 // 1 for the Shift_JIS lead bytes 0x81-0x9F and 0xE0-0xFC, whatever the system's code page.
-extern const unsigned char LeadByteTable[256];
+inline constexpr unsigned char LeadByteTable[256] = {
+    0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,  // 0x00
+    0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,  // 0x10
+    0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,  // 0x20
+    0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,  // 0x30
+    0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,  // 0x40
+    0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,  // 0x50
+    0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,  // 0x60
+    0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,  // 0x70
+    0, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1,  // 0x80
+    1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1,  // 0x90
+    0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,  // 0xA0
+    0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,  // 0xB0
+    0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,  // 0xC0
+    0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,  // 0xD0
+    1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1,  // 0xE0
+    1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 0, 0, 0,  // 0xF0
+};
 
 // Token codes of NextMarkupToken.
 enum {
@@ -32,6 +51,25 @@ enum {
 // scan then ends there with -2 (wherever that ampersand stands) and reports nothing from it on.
 // *next receives where scanning stopped (not written for an empty range).
 int ScanMarkup(const XmlHandlers* handlers, const char* begin, const char* end, const char** next);
+
+// What a watched scan (ScanMarkupWatched) tells besides the events of its XmlHandlers, each before
+// the events of what it is about: the scan's own findings, which a tool would otherwise have to
+// find again. A null handler is not called.
+struct XmlScanWatch {
+    void* user;
+    // Each tag that the scan finds, from its less-than sign to its greater-than sign: start and end
+    // tags, and the "<!" and "<?" constructs (comments, CDATA sections, declarations, processing
+    // instructions), which it skips.
+    void (*onTag)(void* user, const char* lessThan, const char* greaterThan);
+    // Each lead byte that the search for the end of a tag or of a text takes together with the byte
+    // after it, in the order of the scan. A text that the end of the range cuts short before a
+    // reference is searched again from there, and the lead bytes after the cut are told again.
+    void (*onLeadByte)(void* user, const char* leadByte);
+};
+
+// ScanMarkup, telling watch what it finds as it goes. The same events and the same result.
+int ScanMarkupWatched(const XmlHandlers* handlers, const XmlScanWatch& watch, const char* begin, const char* end,
+                      const char** next);
 
 // The byte classes of the scanner's searches, as flags of a mask. Whitespace is tab, line feed,
 // carriage return and space; every other class but the lead bytes is one byte.

@@ -98,10 +98,14 @@ XmlNode* BuildXmlDocument(const char* begin, const char* end, const XmlBuildObse
     ObservedBuilder observed;
     observed.observer = &observer;
     XmlHandlers handlers{&observed, ObserveStartTag, ObserveAttribute, ObserveEndTag, ObserveText};
+    const XmlScanWatch watch{observer.user, observer.onTag, observer.onLeadByte};
+    const auto scan = [&handlers, &watch, begin, end](const char** stop) {
+        return ScanMarkupWatched(&handlers, watch, begin, end, stop);
+    };
     // ScanMarkup answers -2, -1 or 0; 1 stands for no scan, when the root cannot be allocated.
     int result = 1;
     const char* next = nullptr;
-    XmlNode* root = BuildXmlDocumentWith(begin, end, handlers, observed.builder, &result, &next);
+    XmlNode* root = BuildXmlDocumentWith(observed.builder, scan, &result, &next);
     if (result != 1 && observer.onEnd) observer.onEnd(observer.user, result, next);
     return root;
 }

@@ -1,6 +1,6 @@
 // The document build as a tool watches it: the builder's own steps, with each scanner event told
-// to an observer together with what the builder did with it, and the entity decoder telling where
-// each decoded byte came from. kbkey check reads a file through these; the module never watches
+// to an observer together with what the builder did with it, what the scan itself finds, and the
+// entity decoder telling where each decoded byte came from. kbkey check reads a file through these; the module never watches
 // its build, and this code is not part of it.
 #pragma once
 
@@ -50,6 +50,12 @@ struct XmlBuildObserver {
     void (*onText)(void* user, const char* text, int textLength, XmlNode* element,
                    const std::vector<XmlSourceSpan>& spans);
     void (*onEnd)(void* user, int result, const char* next);
+    // What the scan itself finds (XmlScanWatch), each before the events of what it is about: every
+    // tag from its less-than to its greater-than sign, the skipped "<!" and "<?" constructs
+    // included, and each lead byte that the search for a tag's or a text's end pairs with the byte
+    // after it.
+    void (*onTag)(void* user, const char* lessThan, const char* greaterThan);
+    void (*onLeadByte)(void* user, const char* leadByte);
 };
 
 // BuildXmlDocument, watched by observer: the same root, or null.

@@ -6,7 +6,8 @@ XmlNode* BuildXmlDocument(const char* begin, const char* end) {
     XmlHandlers handlers = MakeBuilderHandlers(&builder);
     int result = 0;
     const char* next = nullptr;
-    return BuildXmlDocumentWith(begin, end, handlers, builder, &result, &next);
+    const auto scan = [&handlers, begin, end](const char** stop) { return ScanMarkup(&handlers, begin, end, stop); };
+    return BuildXmlDocumentWith(builder, scan, &result, &next);
 }
 
 XmlNode* LoadXmlFile(const char* path) {

@@ -8,16 +8,17 @@
 
 #include <new>
 
-// Scans [begin, end) with handlers, which build on builder, into a new document root: the build
-// of BuildXmlDocument, for the builder's own handlers and for those that watch them
-// (xml_build_observer.h). ScanMarkup's result and where it stopped go to *result and *next; when
-// the root cannot be allocated nothing is scanned and both stay as they were.
-inline XmlNode* BuildXmlDocumentWith(const char* begin, const char* end, XmlHandlers& handlers, XmlBuilder& builder,
-                                     int* result, const char** next) {
+// Scans [begin, end) with scan, whose handlers build on builder, into a new document root: the
+// build of BuildXmlDocument, with the builder's own handlers and ScanMarkup, and with those that
+// watch them (xml_build_observer.h). scan(next) scans the range, puts where it stopped in *next and
+// gives ScanMarkup's result, which goes to *result; when the root cannot be allocated nothing is
+// scanned and both stay as they were.
+template <class Scan>
+XmlNode* BuildXmlDocumentWith(XmlBuilder& builder, Scan scan, int* result, const char** next) {
     XmlNode* root = new (std::nothrow) XmlNode();
     if (!root) return nullptr;
     builder.stack.push_back(root);
-    *result = ScanMarkup(&handlers, begin, end, next);
+    *result = scan(next);
     if (*result == 0) {
         // The range begins with a less-than sign that nothing closes: not a document at all.
         delete root;

@@ -6,7 +6,8 @@
 #   source "$(dirname "$0")/lib.sh"
 #   e2e_begin
 #   e2e_case NAME                  a fresh folder build/e2e/NAME holding a copy of keybind.dll
-#   e2e_bindings <<'EOF' ... EOF   its kbkey.xml (leave it out for "no binding file")
+#   e2e_bindings <<'EOF' ... EOF   its kbkey.xml (leave it out for "no binding file"), or
+#   e2e_bindings "$E2E_CTRL_F_RIGHT"  the one most cases use: C-f presses RIGHT in Edit controls
 #   e2e_app_start A --text hello   test_app.exe with the window title kbtest-NAME-A
 #   e2e_host_start                 test_host.exe loads the case's keybind.dll and installs the hook
 #   e2e_focus A                    the X focus to A's window, and A the foreground window
@@ -20,7 +21,7 @@
 #   the script     e2e_require [--64] FILE...   e2e_begin   e2e_finish   e2e_exe NAME
 #                  e2e_session_start   e2e_restart_wine
 #   a case         e2e_case NAME [FILE...]   e2e_row NAME   e2e_dir [FILE]   e2e_winpath [FILE]
-#                  e2e_bindings   e2e_end   e2e_report
+#                  e2e_bindings [FILE]   e2e_end   e2e_report
 #   its verdict    e2e_ok   e2e_fail MESSAGE   e2e_error   e2e_prefix_error TEXT
 #   its processes  e2e_spawn NAME [--stop FUNCTION] COMMAND...   e2e_run NAME SECONDS COMMAND...
 #                  e2e_pid WHO   e2e_running WHO   e2e_await_end WHO   e2e_status WHO   e2e_kill WHO
@@ -77,6 +78,8 @@ E2E_BIN64=${KB_E2E_BIN64:-$E2E_ROOT/build/win64/bin}
 E2E_WORK=${KB_E2E_WORK:-$E2E_ROOT/build/e2e}
 E2E_PREFIX=${KB_E2E_PREFIX:-$E2E_ROOT/build/wineprefix-e2e}
 E2E_TIMEOUT=30
+# The binding file of most cases: C-f presses RIGHT in Edit controls.
+E2E_CTRL_F_RIGHT=$E2E_ROOT/tests/e2e/ctrl-f-right.xml
 # The marker key: in Xvfb's default key map, bound in no test's binding file, arriving once per
 # press and as itself also while Ctrl is held (Scroll Lock arrives twice, Ctrl+Pause as Cancel).
 E2E_MARKER=F12
@@ -214,9 +217,14 @@ e2e_winpath() {
     kb_winpath "$(e2e_dir "${1:-}")"
 }
 
-# e2e_bindings: the case's kbkey.xml, from standard input.
+# e2e_bindings [FILE]: the case's kbkey.xml, a copy of FILE (E2E_CTRL_F_RIGHT, say) or from
+# standard input.
 e2e_bindings() {
-    cat >"$(e2e_dir kbkey.xml)"
+    if [ $# -gt 0 ]; then
+        cp "$1" "$(e2e_dir kbkey.xml)"
+    else
+        cat >"$(e2e_dir kbkey.xml)"
+    fi
 }
 
 # e2e_fail MESSAGE: marks the case failed; the first message is the one reported. Returns 1.

@@ -24,6 +24,7 @@
 // posts are taken before input, so by the time the marker arrives they have all been dispatched.
 #include <windows.h>
 
+#include "bindings/key_code.h"
 #include "tests/e2e/line_text.h"
 #include "tests/e2e/shared_section.h"
 
@@ -235,14 +236,14 @@ int main(int argc, char** argv) {
     MSG msg;
     while (GetMessageA(&msg, nullptr, 0, 0) > 0) {
         if (msg.message == WM_KEYDOWN || msg.message == WM_SYSKEYDOWN) {
-            std::printf("down 0x%02X\n", static_cast<unsigned>(msg.wParam & 0xFF));
-            if ((msg.wParam & 0xFF) == options.marker) {
+            std::printf("down 0x%02X\n", static_cast<unsigned>(VirtualKeyOf(msg.wParam)));
+            if (VirtualKeyOf(msg.wParam) == options.marker) {
                 ++marks;
                 std::printf("mark %u %s\n", marks, Fields().c_str());
             }
             std::fflush(stdout);
         } else if (msg.message == WM_KEYUP || msg.message == WM_SYSKEYUP) {
-            std::printf("up 0x%02X\n", static_cast<unsigned>(msg.wParam & 0xFF));
+            std::printf("up 0x%02X\n", static_cast<unsigned>(VirtualKeyOf(msg.wParam)));
             std::fflush(stdout);
         }
         TranslateMessage(&msg);

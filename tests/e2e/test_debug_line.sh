@@ -9,13 +9,7 @@ e2e_begin
 debug_line_case() {
     e2e_case "$1"
     if [ "$2" = yes ]; then
-        e2e_bindings <<'XML'
-<keybind>
-  <mode cls="Edit">
-    <command type="keyseq" trigger="C-f">RIGHT</command>
-  </mode>
-</keybind>
-XML
+        e2e_bindings "$E2E_CTRL_F_RIGHT"
     fi
     e2e_app_start A --text hello
     e2e_app_start B --text hello

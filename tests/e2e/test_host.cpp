@@ -62,7 +62,7 @@ int Run(const char* dllPath, const char* eventName) {
     }
 
     // By its full path only: never through the DLL search path.
-    LoadedModule module(LoadLibraryExA(dllPath, nullptr, LOAD_WITH_ALTERED_SEARCH_PATH));
+    UniqueModule module(LoadLibraryExA(dllPath, nullptr, LOAD_WITH_ALTERED_SEARCH_PATH));
     if (module.get() == nullptr) return Fail(std::string("LoadLibraryExA ") + dllPath, GetLastError());
     ControlExport setHook = reinterpret_cast<ControlExport>(
         reinterpret_cast<void*>(GetProcAddress(module.get(), "Keybind_SetHook")));

@@ -3,17 +3,19 @@
 # and runs once per session.
 source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/tools.sh"
-e2e_require kbhost.exe
+e2e_require kbhost.exe kbkey.exe
 e2e_begin
 
-CTRL_F_RIGHT='<keybind>
+# A file with one mistake: ENTER names no key (RETURN does).
+ENTER_IS_NO_KEY='<keybind>
   <mode cls="Edit">
     <command type="keyseq" trigger="C-f">RIGHT</command>
+    <command type="keyseq" trigger="C-x">ENTER</command>
   </mode>
 </keybind>'
 
 e2e_case remap-works-until-kbhost-stop
-e2e_bindings <<<"$CTRL_F_RIGHT"
+e2e_bindings "$E2E_CTRL_F_RIGHT"
 e2e_app_start A --text hello
 kbhost_start
 kbhost_said "kbhost: hook installed; the module reads its bindings from $(e2e_winpath kbkey.xml); stop with Ctrl+C or \"kbhost --stop\""
@@ -29,7 +31,7 @@ e2e_press A z "sel=3,3 text=hezllo"
 e2e_end
 
 e2e_case second-instance-is-refused
-e2e_bindings <<<"$CTRL_F_RIGHT"
+e2e_bindings "$E2E_CTRL_F_RIGHT"
 e2e_app_start A --text hello
 kbhost_start
 if e2e_ok; then
@@ -54,14 +56,7 @@ status=$?
 e2e_end
 
 e2e_case mistakes-in-the-binding-file-are-printed-at-start
-e2e_bindings <<'XML'
-<keybind>
-  <mode cls="Edit">
-    <command type="keyseq" trigger="C-f">RIGHT</command>
-    <command type="keyseq" trigger="C-x">ENTER</command>
-  </mode>
-</keybind>
-XML
+e2e_bindings <<<"$ENTER_IS_NO_KEY"
 e2e_app_start A --text hello
 kbhost_start
 kbhost_said "$(e2e_winpath kbkey.xml):4:42: error: no key named \"ENTER\"; did you mean \"RETURN\"?"
@@ -99,18 +94,71 @@ status=$?
     e2e_fail "kbhost said: $(e2e_text host err)"
 e2e_end
 
+# A module that is no program: the system's message names the file where it has a place for it.
+e2e_case module-that-is-no-program-is-named-in-the-message
+cp "$(e2e_exe kbhost.exe)" "$(e2e_dir)/"
+echo "not a program" >"$(e2e_dir keybind.dll)"
+e2e_run host "$E2E_TIMEOUT" wine "$(e2e_dir kbhost.exe)"
+status=$?
+[ "$status" -eq 1 ] || e2e_fail "kbhost exited with $status, not 1"
+said=$(e2e_text host err)
+[[ $said == "kbhost: error: cannot load $(e2e_winpath keybind.dll): "*" (error "[0-9]*")" && $said != *%[1-9]* ]] ||
+    e2e_fail "kbhost said: $said"
+e2e_end
+
+# kbhost_big_file KIND: a binding file of some 50 MB on standard output, that a 32-bit program has
+# not the memory to check: one command of 8.7 million keys (keys), or a mode of 4.6 million
+# attributes (attributes).
+kbhost_big_file() {
+    printf '<keybind>\n  <mode cls="Edit"'
+    if [ "$1" = keys ]; then
+        printf '>\n    <command type="keyseq" trigger="C-f">'
+        yes RIGHT | head -n 8700000 | tr '\n' ' '
+        printf '</command>\n'
+    else
+        seq 0 4599999 | sed 's/.*/ a&=""/' | tr -d '\n'
+        printf '>\n    <command type="keyseq" trigger="C-f">RIGHT</command>\n'
+    fi
+    printf '  </mode>\n</keybind>\n'
+}
+
+# kbkey_too_large_said: what kbkey check and kbhost say of the case's kbkey.xml, too large to read.
+kbkey_too_large_said() {
+    echo "$(e2e_winpath kbkey.xml): error: the file is too large to read ($(stat -c %s "$(e2e_dir kbkey.xml)") bytes): what it holds takes more memory than this program can have"
+}
+
+# A file too large for the 32-bit programs is reported, not crashed on: kbkey check says so and
+# exits with 2, and kbhost says so, publishes nothing of it and installs the hook with no bindings.
+e2e_case file-too-large-to-check-is-reported-and-binds-nothing
+kbhost_big_file keys >"$(e2e_dir kbkey.xml)"
+cp "$(e2e_exe kbkey.exe)" "$(e2e_dir)/"
+if e2e_ok; then
+    e2e_run check 120 wine "$(e2e_dir kbkey.exe)" check "$(e2e_winpath kbkey.xml)"
+    status=$?
+    [ "$status" -eq 2 ] || e2e_fail "kbkey check of the keys exited with $status, not 2"
+    [ "$(e2e_text check)" = "$(kbkey_too_large_said)" ] || e2e_fail "kbkey check said: $(e2e_text check | head -c 300)"
+fi
+e2e_app_start A --text hello
+kbhost_start
+kbhost_said "$(kbkey_too_large_said)"
+kbhost_said "kbhost: the module binds no keys: it cannot read $(e2e_winpath kbkey.xml)"
+e2e_focus A
+e2e_press A C-f "sel=0,0 text=hello"
+kbhost_stop
+if e2e_ok; then
+    kbhost_big_file attributes >"$(e2e_dir kbkey.xml)"
+    e2e_run check 300 wine "$(e2e_dir kbkey.exe)" check "$(e2e_winpath kbkey.xml)"
+    status=$?
+    [ "$status" -eq 2 ] || e2e_fail "kbkey check of the attributes exited with $status, not 2"
+    [ "$(e2e_text check)" = "$(kbkey_too_large_said)" ] || e2e_fail "kbkey check said: $(e2e_text check | head -c 300)"
+fi
+e2e_end
+
 # A folder whose name holds a letter outside ASCII that the ANSI code page has (the u with two dots
 # on 1252): the module finds kbkey.xml beside itself, and kbhost and kbkey name the paths as they
 # are. Every checkout meets this case, whatever its own path.
 e2e_case --in "Jürgen's Downloads" folder-named-in-the-code-page-works
-e2e_bindings <<'XML'
-<keybind>
-  <mode cls="Edit">
-    <command type="keyseq" trigger="C-f">RIGHT</command>
-    <command type="keyseq" trigger="C-x">ENTER</command>
-  </mode>
-</keybind>
-XML
+e2e_bindings <<<"$ENTER_IS_NO_KEY"
 cp "$(e2e_exe kbkey.exe)" "$(e2e_dir)/"
 e2e_app_start A --text hello
 kbhost_start
@@ -147,7 +195,7 @@ kbhost_ansi_form() {
 kbhost_unheld_folder_case() {
     local folder=$2 locale=$3 cp=$4 status path name="" part parts
     e2e_case --in "$folder" "$1"
-    e2e_bindings <<<"$CTRL_F_RIGHT"
+    e2e_bindings "$E2E_CTRL_F_RIGHT"
     cp "$(e2e_exe kbhost.exe)" "$(e2e_exe kbkey.exe)" "$(e2e_dir)/"
     path=$(e2e_winpath)
     IFS='\' read -ra parts <<<"$path"

@@ -18,12 +18,6 @@ tray_run_value_delete
 
 VERSION=$(kb_project_version "$E2E_ROOT") || exit 1
 
-CTRL_F_RIGHT='<keybind>
-  <mode cls="Edit">
-    <command type="keyseq" trigger="C-f">RIGHT</command>
-  </mode>
-</keybind>'
-
 # kbhostw_no_twin_note: in a folder without kbhost64.exe, kbhostw on 64-bit Windows (as under Wine
 # here) says that 64-bit programs will not be remapped, in its balloon too.
 kbhostw_no_twin_note() {
@@ -36,7 +30,7 @@ kbhostw_no_twin_note() {
 LONG_FOLDER="a folder whose long name makes kbhostw shorten its tooltip"
 
 e2e_case --in "$LONG_FOLDER" kbhostw-adds-its-icon-and-remaps-until-exit
-e2e_bindings <<<"$CTRL_F_RIGHT"
+e2e_bindings "$E2E_CTRL_F_RIGHT"
 e2e_app_start A --text hello
 tray_start
 tray_tip tip
@@ -64,7 +58,7 @@ tray_end
 # The first item of the menu, the binding file's path, opens the file in the user's editor (under
 # Wine, which has no "edit" verb for XML files, Notepad).
 e2e_case menu-path-opens-the-binding-file-in-an-editor
-e2e_bindings <<<"$CTRL_F_RIGHT"
+e2e_bindings "$E2E_CTRL_F_RIGHT"
 tray_start
 e2e_ok && tray_query command open-file >/dev/null
 e2e_ok && { kb_poll "$E2E_TIMEOUT" e2e_window_of "kbkey.xml - Notepad" >/dev/null || e2e_fail "no editor showed kbkey.xml"; }
@@ -73,7 +67,7 @@ e2e_ok && { kb_poll "$E2E_TIMEOUT" e2e_no_window "kbkey.xml - Notepad" || e2e_fa
 tray_end
 
 e2e_case --in "$LONG_FOLDER" pause-stops-the-remap-and-resume-brings-it-back
-e2e_bindings <<<"$CTRL_F_RIGHT"
+e2e_bindings "$E2E_CTRL_F_RIGHT"
 e2e_app_start A --text hello
 tray_start
 tray_tip tip
@@ -82,11 +76,7 @@ e2e_press A C-f "sel=1,1"
 tray_command pause "kbhostw: icon changed: \"keybind: paused\""
 tray_said "kbhostw: paused"
 e2e_press A C-f "sel=1,1"
-# Pause does nothing while paused (the window takes the commands in order, so Resume's line comes
-# after whatever the second Pause did).
-e2e_ok && tray_query command pause >/dev/null
 tray_command resume "kbhostw: icon changed: \"$tip\""
-e2e_ok && [ "$(e2e_text host | grep -cxF "kbhostw: paused")" -eq 1 ] || e2e_fail "a second Pause paused again"
 tray_said "kbhostw: hook installed; the module reads its bindings from $(e2e_winpath kbkey.xml)"
 e2e_press A C-f "sel=2,2"
 e2e_press A C-f "sel=3,3 text=hello"
@@ -95,7 +85,7 @@ tray_end
 # Restart bindings removes the hook, checks the file as it is now and installs the hook again: a
 # program started afterwards reads the new file, and the balloon gives the new file's counts.
 e2e_case restart-bindings-checks-the-changed-file-again
-e2e_bindings <<<"$CTRL_F_RIGHT"
+e2e_bindings "$E2E_CTRL_F_RIGHT"
 e2e_app_start A --text hello
 tray_start
 e2e_focus A
@@ -125,31 +115,19 @@ tray_end
 # a mistake is not applied, the balloon says so and, clicked, opens the check window; mended, it
 # applies.
 e2e_case --in "$LONG_FOLDER" a-saved-file-applies-and-one-with-mistakes-gives-a-balloon
-e2e_bindings <<<"$CTRL_F_RIGHT"
+e2e_bindings "$E2E_CTRL_F_RIGHT"
 e2e_app_start A --text hello
 tray_start
 tray_tip tip
 e2e_focus A
 e2e_press A C-f "sel=1,1"
 tray_mark
-e2e_bindings <<'XML'
-<keybind>
-  <mode cls="Edit">
-    <command type="keyseq" trigger="C-f">END</command>
-  </mode>
-</keybind>
-XML
+sed 's/>RIGHT</>END</' "$E2E_CTRL_F_RIGHT" | e2e_bindings
 tray_await "kbhostw: applied $(e2e_winpath kbkey.xml): 1 binding in 1 mode is in use"
 tray_await "kbhostw: icon changed: \"$tip\""
 e2e_press A C-f "sel=5,5 text=hello"
 tray_mark
-e2e_bindings <<'XML'
-<keybind>
-  <mode cls="Edit">
-    <command type="keyseq" trigger="C-f">NOKEY</command>
-  </mode>
-</keybind>
-XML
+sed 's/>RIGHT</>NOKEY</' "$E2E_CTRL_F_RIGHT" | e2e_bindings
 tray_await "kbhostw: balloon: keybind: the saved kbkey.xml was not applied: 1 error and 0 warnings; the bindings in use stay as they were. Click here to see why."
 tray_said "kbhostw: not applied: 1 error and 0 warnings in $(e2e_winpath kbkey.xml); the bindings in use stay as they were"
 e2e_ok && tray_query balloon-click >/dev/null
@@ -160,14 +138,14 @@ e2e_focus A
 e2e_press A HOME "sel=0,0"
 e2e_press A C-f "sel=5,5 text=hello"
 tray_mark
-e2e_bindings <<<"$CTRL_F_RIGHT"
+e2e_bindings "$E2E_CTRL_F_RIGHT"
 tray_await "kbhostw: applied $(e2e_winpath kbkey.xml): 1 binding in 1 mode is in use"
 e2e_press A HOME "sel=0,0"
 e2e_press A C-f "sel=1,1 text=hello"
 tray_end
 
 e2e_case start-with-windows-writes-and-removes-the-run-value
-e2e_bindings <<<"$CTRL_F_RIGHT"
+e2e_bindings "$E2E_CTRL_F_RIGHT"
 tray_start
 tray_command start-with-windows "kbhostw: starts with Windows"
 if e2e_ok; then
@@ -186,7 +164,7 @@ fi
 tray_end
 
 e2e_case kbhost-refuses-while-kbhostw-runs-and-kbhost-stop-ends-it
-e2e_bindings <<<"$CTRL_F_RIGHT"
+e2e_bindings "$E2E_CTRL_F_RIGHT"
 e2e_app_start A --text hello
 tray_start
 cp "$(e2e_exe kbhost.exe)" "$(e2e_dir)/"
@@ -236,39 +214,21 @@ tray_window_has "keybind.check: keybind: check bindings"
 tray_window_has "Static: 1 error and 1 warning in $(e2e_winpath kbkey.xml); 2 bindings in 1 mode are in use."
 tray_window_has "Edit: $(e2e_winpath kbkey.xml):4:42: error: no key named \"ENTER\"; did you mean \"RETURN\"?"
 tray_window_has "$(e2e_winpath kbkey.xml):5:37: warning: \"C-f\" is already bound in this mode at line 3: this later binding, at line 5, replaces it"
-# Under the findings, the bindings as kbkey list shows them.
-tray_window_has "mode 1 cls=\"Edit\"" "  C-f    RIGHT  (never fires: the binding at line 5 replaces it)" \
-    "  C-x    (no key)" "  C-f    LEFT"
 tray_window_has "Static: $(kbhostw_no_twin_note)"
 tray_window_has "Button: &Open kbkey.xml"
 e2e_ok && tray_query ok keybind.check >/dev/null
 e2e_ok && { kb_poll "$E2E_TIMEOUT" tray_window_gone keybind.check || e2e_fail "the check window did not close"; }
-tray_end
-
-# Check bindings... on a file without mistakes shows every binding it holds, in the key notation.
-e2e_case check-bindings-on-a-clean-file-lists-every-binding
-e2e_bindings <<'XML'
-<keybind>
-  <mode cls="Edit" topcls="Notepad">
-    <command type="keyseq" trigger="C-k">S-END DELETE</command>
-  </mode>
-  <mode cls="Edit" replace="yes">
-    <command type="keyseq" trigger="C-f">RIGHT</command>
-    <command type="keyseq" trigger="S-M-F4" replace="no">C-END</command>
-    <command type="keyseq" trigger="C-w"></command>
-  </mode>
-</keybind>
-XML
-tray_start
+# Check bindings... opens it again, on the file as it is now; the menu's texts are the model's.
 e2e_ok && tray_query command check >/dev/null
 tray_await_window keybind.check
-tray_window_has "Static: No mistakes in $(e2e_winpath kbkey.xml); 4 bindings in 2 modes are in use." \
-    "Edit: mode 1 cls=\"Edit\" topcls=\"Notepad\"" "  C-k     S-END DELETE" \
-    "mode 2 cls=\"Edit\"" "  C-f     RIGHT  replaces" "  M-S-F4  C-END" "  C-w     (no keys)  replaces"
+tray_window_has "Static: 1 error and 1 warning in $(e2e_winpath kbkey.xml); 2 bindings in 1 mode are in use."
 e2e_ok && tray_query ok keybind.check >/dev/null
 e2e_ok && { kb_poll "$E2E_TIMEOUT" tray_window_gone keybind.check || e2e_fail "the check window did not close"; }
 tray_end
 
+# A file that feeds back installs no hook, so that no key is remapped, and opens the check window
+# at once; saved mended, it installs the hook. (What the window and the lines say is the model's,
+# tested natively.)
 e2e_case binding-that-feeds-back-opens-the-check-window-and-installs-no-hook
 e2e_bindings <<'XML'
 <keybind>
@@ -281,34 +241,21 @@ XML
 e2e_app_start A --text hello
 tray_start
 tray_said "kbhostw: not installing the hook: a binding in $(e2e_winpath kbkey.xml) feeds back into its own trigger, and the module would repeat its keys without end; fix the file and save it (or choose \"Restart bindings\")"
-tray_said "kbhostw: icon added: \"keybind: not remapping: a binding in kbkey.xml feeds back into itself\""
 e2e_ok && ! grep -q '^kbhostw: hook installed' "$(e2e_out host)" || e2e_fail "kbhostw installed the hook"
 tray_await_window keybind.check
-tray_window_has "Static: The hook is not installed: a binding feeds back into its own trigger, and the module would repeat its keys without end. Fix the file and save it, or choose Restart bindings in keybind's menu."
-tray_window_has "Edit: $(e2e_winpath kbkey.xml):4:37: error: \"RIGHT\" feeds back into itself: its keys press \"RIGHT\" again, which the module would repeat without end"
 e2e_focus A
 e2e_press A C-b "sel=0,0 text=hello"
-# With the file mended and saved, the hook is installed; Restart bindings installs it again.
 tray_mark
 e2e_bindings <<<'<keybind><mode cls="Edit"><command type="keyseq" trigger="C-b">RIGHT</command></mode></keybind>'
-tray_await "kbhostw: applied $(e2e_winpath kbkey.xml): 1 binding in 1 mode is in use"
 tray_await "kbhostw: hook installed; the module reads its bindings from $(e2e_winpath kbkey.xml)"
 e2e_press A C-b "sel=1,1 text=hello"
-tray_command restart "kbhostw: hook installed; the module reads its bindings from $(e2e_winpath kbkey.xml)"
-# The check window, still open, shows the file as it is now.
-tray_await_window keybind.check
-tray_window_has "Static: No mistakes in $(e2e_winpath kbkey.xml); 1 binding in 1 mode is in use." \
-    "Edit: mode 1 cls=\"Edit\"" "  C-b    RIGHT"
-e2e_app_start B --text world
-e2e_focus B
-e2e_press B C-b "sel=1,1 text=world"
 tray_end
 
 # kbhostw_msgbox_case BEHAVIOUR STATUS MODULE LINE ARGS...: kbhostw ARGS, beside no keybind.dll
 # (MODULE none) or one that is no program (text), shows a message box with the line LINE, and exits
 # with STATUS once it is closed. In LINE, @DIR@ stands for the case's folder, and a LINE ending in
 # "..." is the start of a line that goes on with the system's message and its code
-# ("... (error 193).").
+# ("... (error 193)."), with no placeholder ("%1") left in it for the file it is about.
 kbhostw_msgbox_case() {
     local status=$2 module=$3 line=$4 found=""
     e2e_case "$1"
@@ -320,8 +267,9 @@ kbhostw_msgbox_case() {
     WINEDEBUG=-all e2e_spawn host --stop tray_stop wine "$(e2e_dir kbhostw.exe)" "$@"
     tray_await_window '#32770' keybind
     case "$line" in
-        *...) tray_window_line "${line%...}" found && [[ $found =~ \ \(error\ [0-9]+\)\.$ ]] ||
-            e2e_fail "the message box does not quote the system's message: $found" ;;
+        *...) tray_window_line "${line%...}" found && [[ $found =~ \ \(error\ [0-9]+\)\.$ ]] &&
+            [[ $found != *%[1-9]* ]] ||
+            e2e_fail "the message box does not quote the system's message in full: $found" ;;
         *) tray_window_has "$line" ;;
     esac
     e2e_ok && tray_query ok '#32770' keybind >/dev/null
@@ -338,7 +286,7 @@ kbhostw_msgbox_case unknown-arguments-are-shown-in-a-message-box      2 none "St
 # On 64-bit Windows kbhostw runs kbhost64.exe for 64-bit programs; Pause stops that twin, so its
 # hook goes too, and Resume starts a new one.
 e2e_case kbhostw-pauses-and-resumes-the-64-bit-twin
-e2e_bindings <<<"$CTRL_F_RIGHT"
+e2e_bindings "$E2E_CTRL_F_RIGHT"
 cp "$E2E_BIN64/keybind64.dll" "$E2E_BIN64/kbhost64.exe" "$(e2e_dir)/"
 e2e_app_start B --exe "$E2E_BIN64/test_app64.exe" --text world
 tray_start

@@ -15,13 +15,7 @@ e2e_expect_debug_line A
 e2e_end
 
 e2e_case after-free-hook-bindings-no-longer-act
-e2e_bindings <<'XML'
-<keybind>
-  <mode cls="Edit">
-    <command type="keyseq" trigger="C-f">RIGHT</command>
-  </mode>
-</keybind>
-XML
+e2e_bindings "$E2E_CTRL_F_RIGHT"
 e2e_app_start A --text hello
 e2e_host_start
 e2e_focus A
@@ -32,13 +26,7 @@ e2e_press A z "sel=2,2 text=hzello"
 e2e_end
 
 e2e_case a-program-started-after-free-hook-is-not-remapped
-e2e_bindings <<'XML'
-<keybind>
-  <mode cls="Edit">
-    <command type="keyseq" trigger="C-f">RIGHT</command>
-  </mode>
-</keybind>
-XML
+e2e_bindings "$E2E_CTRL_F_RIGHT"
 e2e_host_start
 e2e_host_stop
 e2e_app_start A --text hello

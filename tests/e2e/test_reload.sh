@@ -12,30 +12,19 @@ e2e_require kbhost.exe kbkey.exe
 e2e_require --64 kbhost64.exe keybind64.dll test_app64.exe
 e2e_begin
 
-# Ctrl+F one way, Ctrl+B the other; then the two swapped.
-FORWARD='<keybind>
-  <mode cls="Edit">
-    <command type="keyseq" trigger="C-f">RIGHT</command>
-    <command type="keyseq" trigger="C-b">LEFT</command>
-  </mode>
-</keybind>'
-SWAPPED='<keybind>
-  <mode cls="Edit">
-    <command type="keyseq" trigger="C-f">LEFT</command>
-    <command type="keyseq" trigger="C-b">RIGHT</command>
-  </mode>
-</keybind>'
-MISTAKE='<keybind>
-  <mode cls="Edit">
-    <command type="keyseq" trigger="C-f">HOME</command>
-    <command type="keyseq" trigger="C-b">NOKEY</command>
-  </mode>
-</keybind>'
-FEEDS_BACK='<keybind>
-  <mode cls="Edit">
-    <command type="keyseq" trigger="C-f">x C-f</command>
-  </mode>
-</keybind>'
+# reload_file CTRL-F [CTRL-B]: a binding file for Edit controls with C-f bound to CTRL-F and, when
+# given, C-b bound to CTRL-B.
+reload_file() {
+    printf '<keybind>\n  <mode cls="Edit">\n    <command type="keyseq" trigger="C-f">%s</command>\n' "$1"
+    [ -z "${2:-}" ] || printf '    <command type="keyseq" trigger="C-b">%s</command>\n' "$2"
+    printf '  </mode>\n</keybind>\n'
+}
+
+# Ctrl+F one way, Ctrl+B the other; then the two swapped; one with a mistake; one that feeds back.
+FORWARD=$(reload_file RIGHT LEFT)
+SWAPPED=$(reload_file LEFT RIGHT)
+MISTAKE=$(reload_file HOME NOKEY)
+FEEDS_BACK=$(reload_file "x C-f")
 
 # reload_save HOW TEXT: saves the case's kbkey.xml as an editor does: "rename" writes a new file
 # beside it and renames it over the old one; "in-place" writes the old file anew.

@@ -4,13 +4,7 @@ source "$(dirname "$0")/lib.sh"
 e2e_begin
 
 e2e_case ctrl-f-moves-the-caret-right-on-each-press
-e2e_bindings <<'XML'
-<keybind>
-  <mode cls="Edit">
-    <command type="keyseq" trigger="C-f">RIGHT</command>
-  </mode>
-</keybind>
-XML
+e2e_bindings "$E2E_CTRL_F_RIGHT"
 e2e_app_start A --text hello
 e2e_host_start
 e2e_focus A

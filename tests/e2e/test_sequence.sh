@@ -39,13 +39,7 @@ sequence_held_ctrl_case() {
     e2e_case "$behaviour"
     # By its key code: xdotool would press Control_R together with Control_L.
     ctrl_key=$(kb_keycode "$2") || e2e_fail "the X server's key map has no key for $2"
-    e2e_bindings <<'XML'
-<keybind>
-  <mode cls="Edit">
-    <command type="keyseq" trigger="C-f">RIGHT</command>
-  </mode>
-</keybind>
-XML
+    e2e_bindings "$E2E_CTRL_F_RIGHT"
     e2e_app_start A --text "hello" --caret 0
     e2e_host_start
     e2e_focus A

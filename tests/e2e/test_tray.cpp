@@ -25,6 +25,8 @@
 #include <windows.h>
 #include <shellapi.h>
 
+#include "tools/common/win_util.h"
+#include "tools/kbhost/notify_icon.h"
 #include "tools/kbhost/tray_commands.h"
 #include "tools/kbhost/tray_model.h"
 
@@ -110,25 +112,20 @@ HWND FindTopLevel(int argc, char** argv) {
 // NIM_MODIFY changing nothing succeeds only while the notification area holds the icon; NIM_DELETE
 // takes it out.
 bool NotifyAbout(HWND owner, DWORD message) {
-    NOTIFYICONDATAA data;
-    std::memset(&data, 0, sizeof data);
-    data.cbSize = NOTIFYICONDATAA_V2_SIZE;
-    data.hWnd = owner;
-    data.uID = KBHOSTW_ICON_ID;
+    NOTIFYICONDATAA data = NotifyIconData(owner, KBHOSTW_ICON_ID);
     return Shell_NotifyIconA(message, &data) != FALSE;
 }
 
 // The Run value, read as UTF-16 and printed as UTF-8.
 int PrintRunValue() {
-    HKEY key = nullptr;
+    UniqueRegKey key;
     if (RegOpenKeyExW(HKEY_CURRENT_USER, L"Software\\Microsoft\\Windows\\CurrentVersion\\Run", 0, KEY_QUERY_VALUE,
-                      &key) != ERROR_SUCCESS)
+                      key.Put()) != ERROR_SUCCESS)
         return 1;
     wchar_t value[1024] = {};
     DWORD type = 0;
     DWORD size = sizeof value - sizeof(wchar_t);
-    const LONG status = RegQueryValueExW(key, L"keybind", nullptr, &type, reinterpret_cast<BYTE*>(value), &size);
-    RegCloseKey(key);
+    const LONG status = RegQueryValueExW(key.get(), L"keybind", nullptr, &type, reinterpret_cast<BYTE*>(value), &size);
     if (status != ERROR_SUCCESS || type != REG_SZ) return 1;
     char utf8[4096] = {};
     WideCharToMultiByte(CP_UTF8, 0, value, -1, utf8, sizeof utf8, nullptr, nullptr);

@@ -6,13 +6,7 @@ source "$(dirname "$0")/lib.sh"
 e2e_begin
 
 e2e_case two-programs-at-once-are-both-remapped
-e2e_bindings <<'XML'
-<keybind>
-  <mode cls="Edit">
-    <command type="keyseq" trigger="C-f">RIGHT</command>
-  </mode>
-</keybind>
-XML
+e2e_bindings "$E2E_CTRL_F_RIGHT"
 e2e_app_start A --text hello
 e2e_host_start
 shared=$(sed -n 's/^shared //p' "$(e2e_out host)")

@@ -197,6 +197,19 @@ kbhost_stop_running kbhost64
 win64_press_unchanged B C-f
 e2e_end
 
+# A twin given handles that name nothing cannot wait for its kbhost: it says so, removes its hook
+# and exits with 1, not 0.
+win64_case twin-with-handles-that-are-none-fails
+e2e_bindings <<<"$BINDINGS"
+cp "$E2E_BIN64/kbhost64.exe" "$(e2e_dir)/"
+WINEDEBUG=-all e2e_run host "$E2E_TIMEOUT" wine "$(e2e_dir kbhost64.exe)" --twin 123456 654321
+status=$?
+[ "$status" -eq 1 ] || e2e_fail "kbhost64 --twin exited with $status, not 1"
+e2e_text host err | grep -q '^kbhost64: error: waiting for messages failed: ' ||
+    e2e_fail "kbhost64 --twin did not say why: $(e2e_text host err)"
+kbhost_said "kbhost64: hook removed"
+e2e_end
+
 # The twin watches the kbhost that started it: when that one ends without stopping it (here it is
 # killed), the twin removes its hook and ends. The killed kbhost's own hook stays behind under
 # Wine, so Wine is started afresh afterwards.

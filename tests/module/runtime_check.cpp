@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "tests/support/temp_files.h"
+#include "tools/common/win_util.h"
 
 #ifndef KB_MODULE_FILE
 #define KB_MODULE_FILE "keybind.dll"
@@ -258,12 +259,12 @@ bool RunFailingChild(const char* what, DWORD& exitCode) {
     if (!CreateProcessA(self, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
                         &process))
         return false;
-    CloseHandle(process.hThread);
+    const UniqueHandle thread(process.hThread);
+    const UniqueHandle child(process.hProcess);
     // A bound, not a pause: the child ends within milliseconds, or it hangs and that is the fault.
-    bool ended = WaitForSingleObject(process.hProcess, 60000) == WAIT_OBJECT_0;
-    if (!ended) TerminateProcess(process.hProcess, 1);
-    GetExitCodeProcess(process.hProcess, &exitCode);
-    CloseHandle(process.hProcess);
+    bool ended = WaitForSingleObject(child.get(), 60000) == WAIT_OBJECT_0;
+    if (!ended) TerminateProcess(child.get(), 1);
+    GetExitCodeProcess(child.get(), &exitCode);
     return ended;
 }
 
@@ -386,11 +387,10 @@ int main(int argc, char** argv) {
     if (argc == 3 && std::strcmp(argv[1], "--fail") == 0) return FailChild(probePath, argv[2]);
 
     CheckLifecycle(probePath);
-    HMODULE probe = LoadLibraryA(probePath.c_str());
-    if (probe != nullptr) {
-        CheckAllocation(probe);
-        CheckCFunctions(probe);
-        FreeLibrary(probe);
+    const UniqueModule probe(LoadLibraryA(probePath.c_str()));
+    if (probe.valid()) {
+        CheckAllocation(probe.get());
+        CheckCFunctions(probe.get());
     }
     CheckFailFast();
     CheckModule(folder + "\\" KB_MODULE_FILE);

@@ -3,7 +3,7 @@
 #include "module/module.h"
 
 #include "bindings/binding_table.h"
-#include "bindings/key_code.h"
+#include "bindings/key_notation.h"
 #include "hook/hook_proc.h"
 #include "platform/sim_win32.h"
 #include "tests/support/sim_vocabulary.h"

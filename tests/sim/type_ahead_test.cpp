@@ -7,6 +7,7 @@
 #include "module/module.h"
 
 #include "bindings/binding_table.h"
+#include "bindings/key_notation.h"
 #include "platform/sim_win32.h"
 #include "tests/support/binding_rows.h"
 #include "tests/support/key_names.h"
@@ -40,13 +41,13 @@ void Type(const std::string& keys) {
         if (word[0] == '+' || word[0] == '-') {
             const std::string name = word.substr(1);
             const int modifier = ModifierKey(name);
-            sim::TypeKey(modifier != 0 ? modifier : ParseKeySpec(name.c_str()) & 0xFF, word[0] == '+');
+            sim::TypeKey(modifier != 0 ? modifier : VirtualKeyOf(ParseKeySpec(name.c_str())), word[0] == '+');
             continue;
         }
         const KeyCode code = ParseKeySpec(word.c_str());
         if (code & KeyCtrl) sim::TypeKey(VK_LCONTROL, true);
-        sim::TypeKey(code & 0xFF, true);
-        sim::TypeKey(code & 0xFF, false);
+        sim::TypeKey(VirtualKeyOf(code), true);
+        sim::TypeKey(VirtualKeyOf(code), false);
         if (code & KeyCtrl) sim::TypeKey(VK_LCONTROL, false);
     }
 }
@@ -57,10 +58,10 @@ void Type(const std::string& keys) {
 std::string Received(const std::vector<sim::TakenMessage>& taken) {
     std::string out;
     for (const sim::TakenMessage& t : taken) {
-        const int vk = static_cast<int>(t.msg.wParam & 0xFF);
+        const int vk = static_cast<int>(VirtualKeyOf(t.msg.wParam));
         if (t.msg.message != WM_KEYDOWN && t.msg.message != WM_SYSKEYDOWN) continue;
         if (vk == VK_CONTROL || vk == VK_SHIFT || vk == VK_MENU || vk == 0xE8) continue;
-        std::string name = KeyName(vk);
+        std::string name = VirtualKeyText(vk);
         if (vk >= 'A' && vk <= 'Z') name = std::string(1, static_cast<char>(vk - 'A' + 'a'));
         out += (out.empty() ? "" : " ") + std::string(t.ctrl ? "C-" : "") + (t.alt ? "M-" : "") + (t.shift ? "S-" : "") +
                name;

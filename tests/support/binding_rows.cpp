@@ -1,6 +1,6 @@
 #include "tests/support/binding_rows.h"
 
-#include "bindings/key_code.h"
+#include "bindings/key_notation.h"
 #include "tests/support/key_names.h"
 #include "tests/support/side_by_side.h"
 #include "tests/support/window_classes.h"

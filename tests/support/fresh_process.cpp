@@ -1,7 +1,7 @@
 #include "tests/support/test_support.h"
 
 #include "bindings/binding_table.h"
-#include "bindings/key_code.h"
+#include "bindings/key_notation.h"
 #include "bindings/live_table.h"
 #include "hook/hook_proc.h"
 #include "hook/type_ahead.h"

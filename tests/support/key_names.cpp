@@ -1,5 +1,7 @@
 #include "tests/support/key_names.h"
 
+#include "bindings/key_code.h"
+
 #include <cstdio>
 
 // From Microsoft's "Virtual-Key Codes" list (winuser.h); the names are those of the notation.
@@ -44,7 +46,7 @@ std::string Hex(int value, int digits) {
     return buf;
 }
 
-std::string KeyName(int vk) {
+std::string VirtualKeyText(int vk) {
     for (const PublishedKey& k : PublishedKeys)
         if (k.code == vk) return k.name;
     for (const OtherKey& k : OtherKeys)
@@ -60,7 +62,7 @@ std::string KeyCodeText(int code) {
     if (code & 0x0400) out += "M-";
     if (code & 0x0100) out += "S-";
     if (code & 0x0800) out += "W-";
-    return out + KeyName(code & 0xFF);
+    return out + VirtualKeyText(VirtualKeyOf(code));
 }
 
 std::string KeySequenceText(const std::vector<int>& sequence) {

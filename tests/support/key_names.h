@@ -21,7 +21,7 @@ extern const PublishedKey PublishedKeys[49];
 // each side of a modifier (LCtrl, RCtrl, LShift, RShift, LAlt, RAlt, LWin, RWin), a generic
 // modifier (Ctrl, Shift, Alt), the module's mask key 0xE8 as "mask", and any other key in hex
 // (0xBD). No two keys share a name.
-std::string KeyName(int vk);
+std::string VirtualKeyText(int vk);
 
 // A KeyCode as the notation would write it: the prefixes C-, M-, S-, W- in that order, then the
 // key's name (C-F, M-S-F4, S-END); a code without a key shows its key as 0x00 (C-0x00), and a code

@@ -34,7 +34,7 @@ std::string WindowsPath(std::string path) {
 }
 
 std::string KeystrokeText(const sim::KeyEvent& event) {
-    std::string out = KeyName(event.vk) + ((event.flags & KEYEVENTF_KEYUP) ? " up" : " down");
+    std::string out = VirtualKeyText(event.vk) + ((event.flags & KEYEVENTF_KEYUP) ? " up" : " down");
     if (event.flags & KEYEVENTF_EXTENDEDKEY) out += " (extended)";
     const DWORD otherFlags = event.flags & ~DWORD(KEYEVENTF_KEYUP | KEYEVENTF_EXTENDEDKEY);
     if (event.scan != 0) out += " (scan " + std::to_string(event.scan) + ")";

@@ -94,31 +94,6 @@ TEST(KbkeyCheck, ExampleFileIsClean) {
     EXPECT_EQ(run.status, 0);
 }
 
-TEST(KbkeyCheck, FileThatIsNotReadExitsWithTwo) {
-    struct FileNotRead {
-        const char* behaviour;
-        const char* file;  // null: no file at all
-        std::string expected;
-    };
-    const FileNotRead cases[] = {
-        {"missing-file", nullptr, "FILE: error: the file cannot be opened: No such file or directory\n"},
-        {"empty-file", "", "FILE: error: the file is empty, so the module binds no keys\n"},
-        {"begins-with-an-unclosed-tag", "<keybind",
-         "FILE:1:1: error: the file begins with a \"<\" that no \">\" follows, so the module reads nothing from it\n"},
-    };
-    for (const FileNotRead& c : cases) {
-        TempFolder folder;
-        const std::string path = c.file ? folder.Write("kbkey.xml", c.file) : folder.PathOf("kbkey.xml");
-        KbkeyRun run = RunKbkey({"check", path});
-        EXPECT_EQ(run.out, WithPath(c.expected, path)) << c.behaviour;
-        EXPECT_EQ(run.status, 2) << c.behaviour;
-    }
-    TempFolder folder;
-    KbkeyRun run = RunKbkey({"check", folder.Path()});
-    EXPECT_EQ(run.out, folder.Path() + ": error: the file cannot be opened: it is a folder\n");
-    EXPECT_EQ(run.status, 2);
-}
-
 TEST(KbkeyCheck, WithoutTopLevelKeybindNothingIsBound) {
     RunCases({
         {"other-top-level-element", "<config>\n  <mode cls=\"Edit\"></mode>\n</config>\n",

@@ -109,34 +109,6 @@ TEST(KbkeyDump, PrintsTheTableTheModuleBuilds) {
     }
 }
 
-TEST(KbkeyDump, FileNotReadIsReportedOnStandardError) {
-    struct Case {
-        const char* behaviour;
-        const char* file;  // null: no file at all
-    };
-    const Case cases[] = {
-        {"missing-file", nullptr},
-        {"empty-file", ""},
-        {"refused-by-the-reader", "<keybind"},
-    };
-    for (const Case& c : cases) {
-        TempFolder folder;
-        std::string path = c.file ? folder.Write("kbkey.xml", c.file) : folder.PathOf("kbkey.xml");
-        KbkeyRun run = RunKbkey({"dump", path});
-        EXPECT_EQ(run.status, 1) << c.behaviour;
-        EXPECT_EQ(run.out, "") << c.behaviour;
-        EXPECT_EQ(run.err, "kbkey: " + path + ": not read\n") << c.behaviour;
-    }
-}
-
-TEST(KbkeyDump, FolderIsNotRead) {
-    TempFolder folder;
-    KbkeyRun run = RunKbkey({"dump", folder.Path()});
-    EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.out, "");
-    EXPECT_EQ(run.err, "kbkey: " + folder.Path() + ": not read\n");
-}
-
 TEST(KbkeyDump, WrongNumberOfFilesIsAUsageError) {
     TempFile file(EditCtrlF);
     const std::vector<std::string> cases[] = {{"dump"}, {"dump", file.Path(), file.Path()}};

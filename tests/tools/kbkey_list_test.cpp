@@ -1,7 +1,7 @@
 // kbkey list: a binding file in, what the module will do with it out, in the key notation: the
 // modes in order with their filters, one line per binding, and a note on each binding that never
 // fires.
-#include "bindings/key_code.h"
+#include "bindings/key_notation.h"
 #include "tests/support/temp_files.h"
 #include "tests/tools/run_kbkey.h"
 #include "tools/check/key_text.h"
@@ -181,28 +181,6 @@ TEST(KbkeyList, ExampleFile) {
               "  C-h    BS\n"
               "  C-k    S-END DELETE\n");
     EXPECT_EQ(run.status, 0);
-}
-
-TEST(KbkeyList, FileNotReadIsReportedOnStandardError) {
-    struct NotRead {
-        const char* behaviour;
-        const char* file;  // null: no file at all
-        std::string why;
-    };
-    const NotRead cases[] = {
-        {"missing-file", nullptr, "the file cannot be opened: No such file or directory"},
-        {"empty-file", "", "the file is empty, so the module binds no keys"},
-        {"refused-by-the-reader", "<keybind",
-         "the file begins with a \"<\" that no \">\" follows, so the module reads nothing from it"},
-    };
-    for (const NotRead& c : cases) {
-        TempFolder folder;
-        const std::string path = c.file ? folder.Write("kbkey.xml", c.file) : folder.PathOf("kbkey.xml");
-        KbkeyRun run = RunKbkey({"list", path});
-        EXPECT_EQ(run.status, 1) << c.behaviour;
-        EXPECT_EQ(run.out, "") << c.behaviour;
-        EXPECT_EQ(run.err, "kbkey: " + path + ": not read: " + c.why + "\n") << c.behaviour;
-    }
 }
 
 TEST(KbkeyList, WrongNumberOfFilesIsAUsageError) {

@@ -48,19 +48,6 @@ TEST(KbkeyTree, PrintsOneLinePerElement) {
     }
 }
 
-TEST(KbkeyTree, FileNotReadExitsOne) {
-    TempFolder folder;
-    const std::string missing = folder.PathOf("missing.xml");
-    const std::string empty = folder.Write("empty.xml", "");
-    const std::string refused = folder.Write("refused.xml", "<keybind mode='x'");
-    for (const std::string& path : {missing, empty, refused, folder.Path()}) {
-        KbkeyRun run = RunKbkey({"tree", path});
-        EXPECT_EQ(run.status, 1) << path;
-        EXPECT_EQ(run.out, "") << path;
-        EXPECT_EQ(run.err, "kbkey: " + path + ": not read\n") << path;
-    }
-}
-
 TEST(KbkeyTree, UsageErrorsExitTwo) {
     TempFile file("<a/>");
     const std::vector<std::vector<std::string>> usages = {

@@ -30,15 +30,13 @@ inline std::string ReadWholeFile(const std::string& path) {
     return bytes.str();
 }
 
-// kbkey ARGS..., with standard output and standard error caught in files of their own.
-inline KbkeyRun RunKbkey(const std::vector<std::string>& args) {
+// The program run with the arguments, with standard output and standard error caught in files of
+// their own.
+inline KbkeyRun RunProgram(std::vector<std::string> words) {
     TempFolder folder;
     const std::string outPath = folder.PathOf("stdout");
     const std::string errPath = folder.PathOf("stderr");
 
-    std::vector<std::string> words;
-    words.push_back(KBKEY_PATH);
-    words.insert(words.end(), args.begin(), args.end());
     std::vector<char*> argv;
     for (std::string& w : words) argv.push_back(&w[0]);
     argv.push_back(nullptr);
@@ -63,6 +61,22 @@ inline KbkeyRun RunKbkey(const std::vector<std::string>& args) {
     run.out = ReadWholeFile(outPath);
     run.err = ReadWholeFile(errPath);
     return run;
+}
+
+// kbkey ARGS..., with standard output and standard error caught in files of their own.
+inline KbkeyRun RunKbkey(const std::vector<std::string>& args) {
+    std::vector<std::string> words{KBKEY_PATH};
+    words.insert(words.end(), args.begin(), args.end());
+    return RunProgram(words);
+}
+
+// kbkey ARGS... in a process that may hold no more than kilobytes of memory (its address space, as
+// the shell's ulimit -v sets it): a 32-bit program's lot, in small.
+inline KbkeyRun RunKbkeyWithin(unsigned long kilobytes, const std::vector<std::string>& args) {
+    std::vector<std::string> words{"/bin/sh", "-c", "ulimit -v " + std::to_string(kilobytes) + " && exec \"$0\" \"$@\"",
+                                   KBKEY_PATH};
+    words.insert(words.end(), args.begin(), args.end());
+    return RunProgram(words);
 }
 
 // kbkey OPTIONS... SUBCOMMAND FILE, FILE a file of its own holding bytes.

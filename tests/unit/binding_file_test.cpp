@@ -1,9 +1,9 @@
 // From binding file text to binding table: which elements become modes and commands, and what
 // they bind. Each row is the text of a file and the table that the module builds from it.
-#include "bindings/load_bindings.h"
+#include "bindings/binding_walk.h"
 
 #include "bindings/binding_table.h"
-#include "bindings/key_code.h"
+#include "bindings/key_notation.h"
 #include "platform/win32.h"
 #include "tests/support/binding_rows.h"
 #include "tests/support/test_support.h"

@@ -1,5 +1,5 @@
 // Key texts and key sequences: text in, KeyCode values out (US English layout).
-#include "bindings/key_code.h"
+#include "bindings/key_notation.h"
 
 #include "tests/support/key_names.h"
 #include "tests/support/test_support.h"

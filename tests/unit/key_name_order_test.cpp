@@ -1,6 +1,6 @@
 // The order of key names in KeyNameTable: byte by byte as unsigned bytes, then by length, the
 // order of std::string's compare, whether a name is looked up as a string or as a view.
-#include "bindings/key_code.h"
+#include "bindings/key_notation.h"
 
 #include "tests/support/test_support.h"
 

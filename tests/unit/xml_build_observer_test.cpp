@@ -91,7 +91,7 @@ TEST(XmlBuildObserver, TellsWhatTheBuilderDidWithEachEvent) {
     };
     for (const Case& c : cases) {
         EventLog log{c.bytes.data(), {}};
-        const XmlBuildObserver observer = {&log, LogStartTag, LogAttribute, LogEndTag, LogText, LogEnd};
+        const XmlBuildObserver observer = {&log, LogStartTag, LogAttribute, LogEndTag, LogText, LogEnd, nullptr, nullptr};
         const char* begin = c.bytes.data();
         const char* end = begin + c.bytes.size();
         std::unique_ptr<XmlNode> watched(BuildXmlDocument(begin, end, observer));

@@ -47,13 +47,45 @@ struct Scan {
     std::ptrdiff_t stop;  // offset of *next from the first byte, or NotWritten
 };
 
-Scan ScanIn(const char* begin, size_t length, unsigned set) {
+// What a watched scan told of the tags and lead bytes of the bytes at begin: "tag(0,5) lead(7)",
+// offsets from begin.
+struct WatchLog {
+    const char* begin;
+    std::string told;
+    void Add(const std::string& item) { told += (told.empty() ? "" : " ") + item; }
+};
+
+void OnTag(void* user, const char* lessThan, const char* greaterThan) {
+    WatchLog& log = *static_cast<WatchLog*>(user);
+    log.Add("tag(" + std::to_string(lessThan - log.begin) + "," + std::to_string(greaterThan - log.begin) + ")");
+}
+void OnLeadByte(void* user, const char* leadByte) {
+    WatchLog& log = *static_cast<WatchLog*>(user);
+    log.Add("lead(" + std::to_string(leadByte - log.begin) + ")");
+}
+
+// The scan of ScanMarkup; the watched scan must give the same events, result and stop, whatever it
+// tells its watch (put in *told when given).
+Scan ScanIn(const char* begin, size_t length, unsigned set, std::string* told = nullptr) {
     EventLog log;
     XmlHandlers handlers{&log, (set & WithStart) ? OnStart : nullptr, (set & WithAttribute) ? OnAttribute : nullptr,
                          (set & WithEnd) ? OnEnd : nullptr, (set & WithText) ? OnText : nullptr};
     const char* next = nullptr;
     int result = ScanMarkup(&handlers, begin, begin + length, &next);
-    return Scan{log.events, result, next ? next - begin : NotWritten};
+    const Scan plain{log.events, result, next ? next - begin : NotWritten};
+
+    EventLog watchedLog;
+    XmlHandlers watchedHandlers = handlers;
+    watchedHandlers.user = &watchedLog;
+    WatchLog watchLog{begin, ""};
+    const XmlScanWatch watch{&watchLog, OnTag, OnLeadByte};
+    const char* watchedNext = nullptr;
+    result = ScanMarkupWatched(&watchedHandlers, watch, begin, begin + length, &watchedNext);
+    EXPECT_EQ(watchedLog.events, plain.events) << "the watched scan: " << Show(begin, (int)length);
+    EXPECT_EQ(result, plain.result) << "the watched scan: " << Show(begin, (int)length);
+    EXPECT_EQ(watchedNext ? watchedNext - begin : NotWritten, plain.stop) << "the watched scan: " << Show(begin, (int)length);
+    if (told != nullptr) *told = watchLog.told;
+    return plain;
 }
 
 // Scans the bytes twice: once in a block of exactly their size (a read past the end is then a
@@ -244,6 +276,34 @@ TEST(ScanMarkup, LeadBytesHideTheNextByte) {
         {"non-lead-high-bytes-hide-nothing", "<a b='\xA0\xDF\xFD'>", "start(a) attr(b,\\xa0\\xdf\\xfd)", -1, 11},
         {"equals-after-lead-byte-still-counts-in-names", "<a \x81=\"v\">", "start(a) attr(\\x81,v)", -1, 9},
     });
+}
+
+// The watched scan tells each tag it finds, the constructs it skips among them, and each lead byte
+// that the search for a tag's or a text's end pairs with the byte after it; offsets from the start.
+TEST(ScanMarkupWatched, TellsTagsAndTheLeadBytesItsSearchesPair) {
+    struct Case {
+        const char* behaviour;
+        std::string bytes;
+        const char* told;
+    };
+    const Case cases[] = {
+        {"start-and-end-tags", "<a x='1'>hi</a>", "tag(0,8) tag(11,14)"},
+        {"skipped-constructs-are-tags-too", "<?xml?><!-- c --><![CDATA[x]]><a/>", "tag(0,6) tag(7,16) tag(17,29) tag(30,33)"},
+        {"comment-ends-at-its-first-greater-than", "<!-- a > b -->", "tag(0,7)"},
+        {"incomplete-tag-is-no-tag", "<a/><b", "tag(0,3)"},
+        {"lead-byte-in-a-tag-before-its-events", "<a b='\xE9x'>", "lead(6) tag(0,9)"},
+        {"lead-byte-hides-the-greater-than", "<a\x81>b>", "lead(2) tag(0,5)"},
+        {"lead-byte-in-text", "<a>\x81<</a>", "tag(0,2) lead(3) tag(5,8)"},
+        {"pair-of-lead-bytes-is-one-lead", "x\x81\x81y<a/>", "lead(1) tag(4,7)"},
+        {"trail-byte-that-is-a-lead-byte-is-not-told", "x\x81\x81\x81<a/>", "lead(1) lead(3)"},
+        {"lead-byte-as-last-byte", "x\x81", "lead(1)"},
+        {"high-bytes-that-are-no-lead-bytes", "<a b='\xA0\xDF\xFD'>\xA0", "tag(0,10)"},
+    };
+    for (const Case& c : cases) {
+        std::string told;
+        ScanIn(c.bytes.data(), c.bytes.size(), WithAll, &told);
+        EXPECT_EQ(told, c.told) << c.behaviour;
+    }
 }
 
 TEST(LeadByteTable, MarksExactlyTheShiftJisLeadBytes) {

@@ -2,12 +2,13 @@
 // with observers on the module's own reader and walk, which tell what they read and pass over.
 #include "tools/check/binding_check.h"
 
-#include "bindings/key_code.h"
+#include "bindings/key_notation.h"
+#include "tools/check/feedback_check.h"
+#include "tools/check/file_reading.h"
 #include "tools/check/findings.h"
 #include "tools/check/markup_check.h"
-#include "tools/check/open_failure.h"
+#include "tools/check/mode_order.h"
 #include "tools/check/schema_check.h"
-#include "tools/check/table_check.h"
 #include "xml/xml_file.h"
 
 #include <algorithm>
@@ -15,10 +16,9 @@
 namespace {
 
 // A check that found the file unread, for the one reason given.
-BindingCheck NotRead(const std::string& message, size_t offset, const LineMap* lines) {
+BindingCheck NotRead(const CheckDiagnostic& why) {
     BindingCheck check;
-    std::vector<Finding> all{{offset, CheckSeverity::Error, message}};
-    check.diagnostics = Diagnostics(all, lines);
+    check.diagnostics.push_back(why);
     return check;
 }
 
@@ -29,9 +29,7 @@ BindingCheck CheckBindingDocument(const char* begin, const char* end) {
     const LineMap lines(begin, end);
     Findings findings;
     const DocumentSource document = ReadDocument(begin, end, lines, findings);
-    if (!document.root)
-        return NotRead("the file begins with a \"<\" that no \">\" follows, so the module reads nothing from it", 0,
-                       &lines);
+    if (!document.root) return NotRead(RefusedDocumentDiagnostic());
 
     BindingCheck check;
     check.read = true;
@@ -49,17 +47,12 @@ BindingCheck CheckBindingDocument(const char* begin, const char* end) {
 
 BindingCheck CheckBindingFile(const char* path) {
     BindingCheck check;
-    const auto checkBytes = [&check](const char* begin, const char* end) { check = CheckBindingDocument(begin, end); };
-    switch (MapXmlFile(path, checkBytes)) {
-    case XmlFileStatus::Mapped: return check;
-    case XmlFileStatus::CannotOpen: return NotRead("the file cannot be opened: " + OpenFailureText(path), NoOffset, nullptr);
-    case XmlFileStatus::Empty: return NotRead("the file is empty, so the module binds no keys", NoOffset, nullptr);
-    case XmlFileStatus::TooLarge:
-        return NotRead("the file is 4 GiB or larger, which the module does not read", NoOffset, nullptr);
-    case XmlFileStatus::CannotMap:
-        return NotRead("the file cannot be mapped into memory, so the module does not read it", NoOffset, nullptr);
-    }
-    return check;
+    CheckDiagnostic unread;
+    const auto checkBytes = [&check](const char* begin, const char* end) {
+        check = CheckBindingDocument(begin, end);
+        return check.read;
+    };
+    return ReadBindingFile(path, checkBytes, unread) ? check : NotRead(unread);
 }
 
 std::string FormatDiagnostic(const std::string& path, const CheckDiagnostic& d) {

@@ -6,36 +6,11 @@
 #pragma once
 
 #include "bindings/binding_table.h"
+#include "tools/check/checked_mode.h"
+#include "tools/check/findings.h"
 
 #include <string>
 #include <vector>
-
-enum class CheckSeverity { Error, Warning };
-
-// One finding. line and column count from 1, the column in bytes; both are 0 for a finding
-// about the file as a whole (it cannot be opened, it is empty).
-struct CheckDiagnostic {
-    int line;
-    int column;
-    CheckSeverity severity;
-    std::string message;
-};
-
-// One command that bound a key, as the module's walk bound it.
-struct ListedBinding {
-    KeyCode trigger;
-    Binding binding;  // what this command bound: a later one of the same trigger replaces it
-    int line;         // where its trigger is written (its tag, when it has none)
-    int replacedAt;   // the line of the later command of its mode that replaces it; 0 when none does
-};
-
-// Where one mode of the table came from, and every command of it that bound a key.
-struct ListedMode {
-    int line;  // its tag
-    int hiddenBy;  // the number (from 1) of the first earlier mode that accepts every window that this
-                   // one accepts, so that this one is never used; 0 when there is none
-    std::vector<ListedBinding> bindings;  // in file order
-};
 
 // What a check found.
 struct BindingCheck {
@@ -46,7 +21,9 @@ struct BindingCheck {
     std::vector<ListedMode> modes;             // modes[i]: where table[i] came from
 };
 
-// Reads path as the module reads its binding file and checks it. Fills KeyNameTable.
+// Reads path as the module reads its binding file and checks it (ReadBindingFile: what is not a
+// regular file is not opened, and a file that takes more memory to check than this program can
+// have is reported as too large). Fills KeyNameTable.
 BindingCheck CheckBindingFile(const char* path);
 
 // The same for bytes in memory, taken as a file's whole content (a file is never empty, so

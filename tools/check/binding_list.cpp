@@ -16,7 +16,7 @@ const char Gap[] = "  ";
 // Why a binding of mode never fires, or an empty string when it may.
 std::string NeverFires(const ListedMode& mode, const ListedBinding& binding) {
     if (mode.hiddenBy != 0) return "mode " + std::to_string(mode.hiddenBy) + " is used instead";
-    if ((binding.trigger & 0xFF) == 0) return "no key press matches it";
+    if (VirtualKeyOf(binding.trigger) == 0) return "no key press matches it";
     if (binding.replacedAt != 0) return "the binding at line " + std::to_string(binding.replacedAt) + " replaces it";
     return "";
 }

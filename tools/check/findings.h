@@ -2,11 +2,20 @@
 // offsets become in its diagnostics.
 #pragma once
 
-#include "tools/check/binding_check.h"
-
 #include <cstddef>
 #include <string>
 #include <vector>
+
+enum class CheckSeverity { Error, Warning };
+
+// One finding. line and column count from 1, the column in bytes; both are 0 for a finding
+// about the file as a whole (it cannot be opened, it is empty).
+struct CheckDiagnostic {
+    int line;
+    int column;
+    CheckSeverity severity;
+    std::string message;
+};
 
 // The offset of a finding about the file as a whole, or of something that has no position.
 const size_t NoOffset = static_cast<size_t>(-1);

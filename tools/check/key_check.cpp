@@ -2,9 +2,10 @@
 // likely meant where it names no key.
 #include "tools/check/key_check.h"
 
-#include "bindings/key_code.h"
+#include "bindings/key_notation.h"
 #include "bindings/key_spec_parts.h"
 #include "platform/win32.h"
+#include "tools/check/letter_case.h"
 #include "tools/check/near_name.h"
 #include "tools/check/quote.h"
 
@@ -33,13 +34,6 @@ const KeyAlias KeyAliases[] = {
 
 // Names of the modifiers themselves, which are written as prefixes instead.
 const char* const ModifierWords[] = {"CTRL", "CONTROL", "CTL", "ALT", "META", "SHIFT", "WIN", "WINDOWS", "SUPER", "CMD"};
-
-
-std::string Upper(std::string s) {
-    for (char& c : s)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    return s;
-}
 
 bool IsKeyName(const std::string& name) { return KeyNameTable.find(name) != KeyNameTable.end(); }
 
@@ -90,7 +84,7 @@ std::vector<std::string> KeyNames() {
 // What follows "no key named ..." for a key part of two bytes or more that names no key: the name
 // that was most likely meant ("; did you mean ..."), or what in the notation was missed (": ...").
 std::string UnknownNameHint(const std::string& keySpec, const std::string& keyPart, KeyRole role) {
-    const std::string upper = Upper(keyPart);
+    const std::string upper = InCase(keyPart, LetterCase::Upper);
     if (role == KeyRole::Trigger && keyPart.find(' ') != std::string::npos)
         return ": a trigger is a single key, and this one holds a space";
     for (const char* word : ModifierWords) {
@@ -99,12 +93,12 @@ std::string UnknownNameHint(const std::string& keySpec, const std::string& keyPa
     }
     // Lower-case prefixes: "c-x" is one key part, no prefix at all. Its prefixes raised to upper
     // case, with the key part as written or, for a name, in upper case, may name a key.
-    const std::string upperSpec = Upper(keySpec);
+    const std::string upperSpec = InCase(keySpec, LetterCase::Upper);
     const size_t prefixesEnd = ReadKeySpec(upperSpec.data(), upperSpec.size()).keyPart;
     if (prefixesEnd > 0) {
         const std::string rest = keySpec.substr(prefixesEnd);
         for (const std::string& raised : {upperSpec.substr(0, prefixesEnd) + rest, upperSpec}) {
-            if (raised != keySpec && (ReadKeySpec(raised.data(), raised.size()).code & 0xFF) != 0)
+            if (raised != keySpec && VirtualKeyOf(ReadKeySpec(raised.data(), raised.size()).code) != 0)
                 return ": modifier prefixes are upper-case: " + Quote(raised);
         }
     }
@@ -146,7 +140,7 @@ void CheckKeySpec(const std::string& keySpec, KeyRole role, size_t offset, Findi
         const char c = keyPart[0];
         if (const char* what = LineBreakOrTab(keyPart)) {
             findings.Error(offset, std::string(what) + " standing alone is read as a key (" +
-                                       VirtualKeyName(parts.code & 0xFF) +
+                                       VirtualKeyName(VirtualKeyOf(parts.code)) +
                                        "): only spaces separate keys, so keep a command's keys on one line between its tags");
             return;
         }
@@ -166,7 +160,7 @@ void CheckKeySpec(const std::string& keySpec, KeyRole role, size_t offset, Findi
             // C-X means Ctrl and the X key; only a capital typed on its own is likely meant with Shift.
             if (!trigger && prefixes == 0)
                 findings.Warning(offset, Quote(keyPart) + " presses the " + keyPart + " key without Shift, which types " +
-                                             Quote(std::string(1, static_cast<char>(c - 'A' + 'a'))) + ": write " +
+                                             Quote(std::string(1, InCase(c, LetterCase::Lower))) + ": write " +
                                              Quote("S-" + keyPart) + " for a capital");
             return;
         }

@@ -11,7 +11,7 @@ KeyCharacters ReadKeyCharacters() {
     for (int c = 0x21; c <= 0x7E; ++c) {
         const SHORT scan = VkKeyScanA(static_cast<CHAR>(c));
         if (scan == -1) continue;
-        const unsigned vk = static_cast<unsigned>(scan) & 0xFF;
+        const unsigned vk = VirtualKeyOf(static_cast<unsigned short>(scan));
         const unsigned state = (static_cast<unsigned>(scan) >> 8) & 0xFF;
         // The module keeps bit 11 of the answer as the Windows bit: a character whose answer has
         // it names that key with the Windows key, not the key alone.
@@ -27,7 +27,7 @@ std::string KeyText(KeyCode code, const KeyCharacters& characters) {
     std::string text;
     for (const KeyPrefix& prefix : KeyPrefixes)
         if (code & prefix.bit) text += std::string(1, prefix.letter) + "-";
-    const unsigned vk = code & 0xFF;
+    const unsigned vk = VirtualKeyOf(code);
     if (vk == 0) return text.empty() ? "(no key)" : text;
     for (const KeyName& k : KeyNameList)
         if (static_cast<unsigned>(k.code) == vk) return text + k.name;

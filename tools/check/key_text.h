@@ -2,7 +2,7 @@
 // prefixes, then the key's name from the module's key-name list or the character that types it.
 #pragma once
 
-#include "bindings/key_code.h"
+#include "bindings/key_notation.h"
 
 #include <string>
 

@@ -1,13 +1,17 @@
 // The check of the markup: the module's builder makes the tree, and its observer's handlers here
-// note where each element, attribute and text came from and what the markup makes the reader skip.
+// note where each element, attribute and text came from and, from what the scan itself reports
+// (its tags and the lead bytes it pairs), what the markup makes the reader skip.
 #include "tools/check/markup_check.h"
 
 #include "tools/check/quote.h"
 #include "xml/markup_scanner.h"
 
+#include <algorithm>
 #include <cstring>
 #include <set>
 #include <unordered_set>
+#include <utility>
+#include <vector>
 
 const ElementSource& DocumentSource::At(const XmlNode* node) const {
     static const ElementSource none;
@@ -50,11 +54,15 @@ struct MarkupCheck {
     const LineMap* lines;
     Findings* findings;
     // The start tag whose attributes are being reported: its name, where the attribute scan
-    // stands, and its greater-than sign.
+    // stands, and its greater-than sign, as the scan found it.
     bool inTag = false;
     const char* tagName = nullptr;
     const char* attributesFrom = nullptr;
     const char* tagEnd = nullptr;
+    // The greater-than sign of the tag that the scan found last.
+    const char* lastTagEnd = nullptr;
+    // Every lead byte that the scan paired with the byte after it in a tag or a text, in order.
+    std::vector<const char*> leadBytes;
     // The end tag that closed the document root, after which every event is ignored.
     size_t documentClosedAt = NoOffset;
     bool ignoredReported = false;
@@ -63,6 +71,13 @@ struct MarkupCheck {
     std::set<std::string> ignoredEndTags;
 
     size_t Offset(const char* p) const { return static_cast<size_t>(p - document->begin); }
+
+    // The lead bytes that the scan paired in [from, to), in order.
+    std::pair<std::vector<const char*>::const_iterator, std::vector<const char*>::const_iterator> LeadBytesIn(
+        const char* from, const char* to) const {
+        return {std::lower_bound(leadBytes.begin(), leadBytes.end(), from),
+                std::lower_bound(leadBytes.begin(), leadBytes.end(), to)};
+    }
 };
 
 MarkupCheck& Check(void* user) { return *static_cast<MarkupCheck*>(user); }
@@ -78,13 +93,12 @@ void FinishTag(MarkupCheck& s) {
     if (rest >= last) return;
     std::string message = "not read as an attribute, and nothing after it in this tag is read: an attribute is "
                           "NAME=\"VALUE\" or NAME='VALUE'";
-    for (const char* p = rest; p < last; ++p) {
-        if (LeadByteTable[static_cast<unsigned char>(*p)]) {
-            message += "; the reader takes each byte from 0x81 to 0x9F and 0xE0 to 0xFC together with the "
-                       "byte after it, so a quote or \">\" right after one is not seen";
-            break;
-        }
-    }
+    // Every lead byte of the rest is one that the scan paired: what comes before the rest of a tag
+    // (whitespace, a closing quote, the end of the name) never ends in a lead byte.
+    const auto leads = s.LeadBytesIn(rest, last);
+    if (leads.first != leads.second)
+        message += "; the reader takes each byte from 0x81 to 0x9F and 0xE0 to 0xFC together with the "
+                   "byte after it, so a quote or \">\" right after one is not seen";
     s.findings->Warning(s.Offset(rest), message);
 }
 
@@ -106,8 +120,8 @@ void OnStartTag(void* user, const char* name, int nameLength, XmlNode* element) 
     s.inTag = true;
     s.tagName = name;
     s.attributesFrom = name + nameLength;
-    // Where the scanner found the end of this tag.
-    s.tagEnd = ScanToClass<XmlTagEnd>(name, s.document->end, s.document->end);
+    // Where the scan found the end of this tag, just before it reported the tag.
+    s.tagEnd = s.lastTagEnd;
     if (element != nullptr)
         s.document->elements[element].tag = s.Offset(name - 1);
     else if (DocumentClosed(s))
@@ -164,15 +178,16 @@ void OnText(void* user, const char* text, int textLength, XmlNode* element, cons
         ReportAfterClose(s, SkipWhitespace(text, text + textLength));
         return;
     }
-    // A fixed lead byte takes the byte after it along, so a less-than sign right after one starts no tag.
-    for (const char* p = text; p + 1 < text + textLength; ++p) {
-        if (!LeadByteTable[static_cast<unsigned char>(*p)]) continue;
-        if (p[1] == '<')
+    // A lead byte takes the byte after it along, so a less-than sign right after one starts no tag.
+    const char* const textEnd = text + textLength;
+    const auto leads = s.LeadBytesIn(text, textEnd);
+    for (auto it = leads.first; it != leads.second; ++it) {
+        const char* p = *it;
+        if (p + 1 < textEnd && p[1] == '<')
             s.findings->Warning(s.Offset(p), "the byte " + Quote(std::string(1, *p)) +
                                                  " hides the \"<\" after it, which starts no tag: the reader takes "
                                                  "each byte from 0x81 to 0x9F and 0xE0 to 0xFC together with the byte "
                                                  "after it");
-        ++p;
     }
     ElementSource& source = s.document->elements[element];
     source.text = s.Offset(text);
@@ -216,27 +231,31 @@ bool StartsWith(const char* p, const char* end, const char* prefix) {
     return static_cast<size_t>(end - p) >= n && std::memcmp(p, prefix, n) == 0;
 }
 
-// The constructs that the scanner skips, walked with its own token step: a comment ends at its
-// first greater-than sign, and a CDATA section is skipped whole.
-void CheckSkippedConstructs(const char* begin, const char* end, const LineMap& lines, Findings& findings) {
-    const char* p = begin;
-    const char* next = nullptr;
-    for (int rc = NextMarkupToken(p, end, &next); rc > 0; rc = NextMarkupToken(p, end, &next)) {
-        if (rc == XmlTokenText && next == p) break;
-        const size_t at = static_cast<size_t>(p - begin);
-        if (rc == XmlTokenSkipped && StartsWith(p, end, "<!--")) {
-            const bool closedThere = next - p >= 7 && next[-2] == '-' && next[-3] == '-';
-            if (!closedThere) {
-                const size_t gt = static_cast<size_t>(next - 1 - begin);
-                findings.Warning(at, "this comment ends at the first \">\" in it (" + LineOf(lines, gt) +
-                                         ", column " + std::to_string(lines.Column(gt)) +
-                                         "): what follows up to the next \"<\" is read as text");
-            }
-        } else if (rc == XmlTokenSkipped && StartsWith(p, end, "<![CDATA[")) {
-            findings.Warning(at, "the module skips CDATA sections up to their first \">\": nothing in this one is read");
+// A tag as the scan found it. The constructs that it skips: a comment ends at its first
+// greater-than sign, and a CDATA section is skipped whole.
+void OnTag(void* user, const char* lessThan, const char* greaterThan) {
+    MarkupCheck& s = Check(user);
+    s.lastTagEnd = greaterThan;
+    const char* next = greaterThan + 1;
+    const size_t at = s.Offset(lessThan);
+    if (StartsWith(lessThan, next, "<!--")) {
+        const bool closedThere = next - lessThan >= 7 && next[-2] == '-' && next[-3] == '-';
+        if (!closedThere) {
+            const size_t gt = s.Offset(greaterThan);
+            s.findings->Warning(at, "this comment ends at the first \">\" in it (" + LineOf(*s.lines, gt) +
+                                        ", column " + std::to_string(s.lines->Column(gt)) +
+                                        "): what follows up to the next \"<\" is read as text");
         }
-        p = next;
+    } else if (StartsWith(lessThan, next, "<![CDATA[")) {
+        s.findings->Warning(at, "the module skips CDATA sections up to their first \">\": nothing in this one is read");
     }
+}
+
+// A text that the end of the file cuts short is searched again from the cut, which tells its lead
+// bytes again: each is kept once, in order.
+void OnLeadByte(void* user, const char* leadByte) {
+    std::vector<const char*>& leads = Check(user).leadBytes;
+    if (leads.empty() || leadByte > leads.back()) leads.push_back(leadByte);
 }
 
 }  // namespace
@@ -249,12 +268,8 @@ DocumentSource ReadDocument(const char* begin, const char* end, const LineMap& l
     s.document = &document;
     s.lines = &lines;
     s.findings = &findings;
-    const XmlBuildObserver observer = {&s, OnStartTag, OnAttribute, OnEndTag, OnText, OnEnd};
+    const XmlBuildObserver observer = {&s, OnStartTag, OnAttribute, OnEndTag, OnText, OnEnd, OnTag, OnLeadByte};
     document.root.reset(BuildXmlDocument(begin, end, observer));
-    if (!document.root) {
-        document.elements.clear();
-        return document;
-    }
-    CheckSkippedConstructs(begin, end, lines, findings);
+    if (!document.root) document.elements.clear();
     return document;
 }

@@ -1,6 +1,7 @@
 // Close names (near_name.h): a difference of case, or an edit distance of at most 2.
 #include "tools/check/near_name.h"
 
+#include "tools/check/letter_case.h"
 #include "tools/check/quote.h"
 
 #include <algorithm>
@@ -12,7 +13,7 @@ namespace {
 const size_t ShortestGuessed = 4;
 const size_t MostEdits = 2;
 
-char Folded(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+char Folded(char c) { return InCase(c, LetterCase::Upper); }
 
 bool SameButCase(const std::string& a, const std::string& b) {
     if (a.size() != b.size()) return false;

@@ -5,3 +5,8 @@
 #include <string>
 
 std::string OpenFailureText(const char* path);
+
+// Why a path that names something other than a regular file is not read, before it is opened: "it
+// is a folder", "it is a named pipe (FIFO), not a regular file", ... Empty for a regular file, and
+// for a path that names nothing (opening it then says why).
+std::string NotRegularFileText(const char* path);

@@ -1,21 +1,16 @@
-// The observer of the module's walk: each handler turns what the walk reads or passes over into
+// The watch of the module's walk: each of its members turns what the walk reads or passes over into
 // findings, with the positions that the markup check noted.
 #include "tools/check/schema_check.h"
 
-#include "bindings/binding_observer.h"
+#include "bindings/binding_walk.h"
 #include "bindings/key_code.h"
 #include "bindings/key_spec_parts.h"
 #include "tools/check/key_check.h"
+#include "tools/check/letter_case.h"
 #include "tools/check/near_name.h"
 #include "tools/check/quote.h"
 
 namespace {
-
-std::string Lower(std::string s) {
-    for (char& c : s)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return s;
-}
 
 std::string Trimmed(const std::string& s) {
     const char* ws = " \t\r\n";
@@ -46,8 +41,10 @@ std::string AttributesRead(const char* element, BindingPart part) {
     return std::string("a ") + element + " reads " + list;
 }
 
-// The check in progress: what the walk has told so far, and where things stand in the file.
+// The check in progress, as the walk's watch (binding_walk.h): what the walk has told so far, and
+// where things stand in the file.
 struct SchemaCheck {
+    static constexpr bool watching = true;
     const DocumentSource& document;
     const LineMap& lines;
     Findings& findings;
@@ -108,6 +105,10 @@ struct SchemaCheck {
             }
         }
         findings.Error(at, "no top-level \"keybind\" element, so the module binds no keys" + hint);
+    }
+
+    void Element(const XmlNode* element, BindingPart part) {
+        if (part == BindingPart::Mode) modes.push_back(CheckedMode{TagOf(element), {}, {}});
     }
 
     void Attribute(const XmlNode* element, BindingPart part, const std::string& name, bool read) {
@@ -231,7 +232,7 @@ struct SchemaCheck {
                                      ? ": its commands pass their triggers on unless they say replace=\"yes\""
                                  : replaces ? " and takes its mode's replace=\"yes\""
                                             : " and passes the trigger on to the program";
-        const std::string lowered = Lower(Trimmed(value.text));
+        const std::string lowered = InCase(Trimmed(value.text), LetterCase::Lower);
         findings.Error(document.ValueOffset(element, ReplaceAttribute),
                        "the replace value is " + Quote(value.text) + ", not \"yes\" or \"no\", so the module ignores it" +
                            what + "; it must be exactly \"yes\" or \"no\"" +
@@ -265,14 +266,14 @@ struct SchemaCheck {
             CheckKeySpec(keys.text.substr(token.offset, token.length), KeyRole::SequenceKey, keys.At(token.offset),
                          findings);
         // A replacing binding without keys is how a key is turned off in a mode's windows.
-        if (binding.sequence.empty() && (code & 0xFF) != 0 && !binding.replace)
+        if (binding.sequence.empty() && VirtualKeyOf(code) != 0 && !binding.replace)
             findings.Warning(tag, Quote(trigger.text) + " is bound to no keys: pressing it only releases its modifiers");
 
         // Codes whose virtual key is 0 are reported above; they cannot be told apart as triggers.
         CheckedMode& mode = modes.back();
         auto earlier = mode.bindings.find(code);
         if (earlier != mode.bindings.end()) {
-            if ((code & 0xFF) != 0)
+            if (VirtualKeyOf(code) != 0)
                 findings.Warning(triggerAt, Quote(trigger.text) + " is already bound in this mode at " +
                                                 LineOf(lines, earlier->second.offset) +
                                                 (earlier->second.trigger != trigger.text
@@ -287,43 +288,11 @@ struct SchemaCheck {
     }
 };
 
-SchemaCheck& Check(void* user) { return *static_cast<SchemaCheck*>(user); }
-
-void OnNoKeybind(void* user, const XmlNode* root) { Check(user).NoKeybind(root); }
-
-void OnElement(void* user, const XmlNode* element, BindingPart part) {
-    if (part == BindingPart::Mode) Check(user).modes.push_back(CheckedMode{Check(user).TagOf(element), {}, {}});
-}
-
-void OnAttribute(void* user, const XmlNode* element, BindingPart part, const std::string& name, bool read) {
-    Check(user).Attribute(element, part, name, read);
-}
-
-void OnIgnoredText(void* user, const XmlNode* element, BindingPart part) { Check(user).IgnoredText(element, part); }
-
-void OnIgnoredElement(void* user, const XmlNode* element, const XmlNode* parent, BindingPart parentPart) {
-    Check(user).IgnoredElement(element, parent, parentPart);
-}
-
-void OnFilter(void* user, const XmlNode* mode, const char* name, size_t kept) { Check(user).Filter(mode, name, kept); }
-
-void OnReplace(void* user, const XmlNode* element, BindingPart part, ReplaceValue value, bool replaces) {
-    Check(user).Replace(element, part, value, replaces);
-}
-
-void OnSkippedCommand(void* user, const XmlNode* command) { Check(user).SkippedCommand(command); }
-
-void OnBinding(void* user, const XmlNode* command, KeyCode trigger, const Binding& binding) {
-    Check(user).Bound(command, trigger, binding);
-}
-
 }  // namespace
 
 std::vector<CheckedMode> CheckSchema(const DocumentSource& document, BindingModeList& table, const LineMap& lines,
                                      Findings& findings) {
     SchemaCheck check{document, lines, findings, {}};
-    const BindingObserver observer = {&check,    OnNoKeybind, OnElement,        OnAttribute, OnIgnoredText,
-                                      OnIgnoredElement, OnFilter, OnReplace, OnSkippedCommand, OnBinding};
-    ApplyBindingDocument(document.root.get(), table, observer);
+    WalkBindingDocument(document.root.get(), table, check);
     return check.modes;
 }

@@ -1,11 +1,11 @@
-// The check of what the module's walk (ApplyBindingDocument) reads of a document and what it
-// passes over, as the walk itself tells its observer.
+// The check of what the module's walk (binding_walk.h) reads of a document and what it passes
+// over, as the walk itself tells its watch.
 #pragma once
 
 #include "bindings/binding_table.h"
 #include "tools/check/findings.h"
 #include "tools/check/markup_check.h"
-#include "tools/check/table_check.h"
+#include "tools/check/checked_mode.h"
 
 #include <vector>
 

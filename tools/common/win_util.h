@@ -1,68 +1,50 @@
-// What keybind's Windows programs (kbhost, kbkey.exe, the test programs) share: owners for a
-// kernel handle and a loaded module, the system's text for an error code, the path of a file
+// What keybind's Windows programs (kbhost, kbkey.exe, the test programs) share: the owners of
+// their handles (UniqueAny, unique_any.h), the system's text for an error code, the path of a file
 // beside a module, and the ANSI form of a wide text.
 #pragma once
 
 #include "bindings/module_path.h"
 #include "platform/win32.h"
+#include "tools/common/message_inserts.h"
+#include "tools/common/unique_any.h"
 
 #include <cstring>
 #include <string>
 
-// A kernel handle (mutex, event, process), closed with CloseHandle; invalid at null.
-class UniqueHandle {
-public:
-    explicit UniqueHandle(HANDLE handle = nullptr) : handle_(handle) {}
-    ~UniqueHandle() { Reset(nullptr); }
-    UniqueHandle(const UniqueHandle&) = delete;
-    UniqueHandle& operator=(const UniqueHandle&) = delete;
-    HANDLE get() const { return handle_; }
-    // Closes the handle held, and holds handle instead.
-    void Reset(HANDLE handle) {
-        if (handle_ != nullptr) CloseHandle(handle_);
-        handle_ = handle;
-    }
+// The handles of the Windows programs (UniqueAny), each closed as its kind must be.
+typedef UniqueAny<ClosedAtNull<HKEY, RegCloseKey>> UniqueRegKey;          // an open registry key
+typedef UniqueAny<ClosedAtNull<HMENU, DestroyMenu>> UniqueMenu;           // a menu that no window holds
+typedef UniqueAny<ClosedAtNull<HWND, DestroyWindow>> UniqueWindow;        // a window, with its children
+typedef UniqueAny<ClosedAtNull<HICON, DestroyIcon>> UniqueIcon;           // an icon loaded without LR_SHARED
+typedef UniqueAny<ClosedAtNull<HFONT, DeleteObject>> UniqueFont;          // GDI objects the program made
+typedef UniqueAny<ClosedAtNull<HBRUSH, DeleteObject>> UniqueBrush;
+typedef UniqueAny<ClosedAtNull<HMODULE, FreeLibrary>> UniqueModule;       // a loaded module
+// A change notification on a folder (FindFirstChangeNotificationA).
+typedef UniqueAny<ClosedAtInvalid<FindCloseChangeNotification>> UniqueChangeNotification;
+// Memory that the system allocated for the caller (FormatMessageA, CommandLineToArgvW), as a T.
+template <class T>
+using UniqueLocal = UniqueAny<ClosedAtNull<T, LocalFree>>;
 
-private:
-    HANDLE handle_;
-};
-
-// A loaded module, released with FreeLibrary; invalid at null.
-class LoadedModule {
-public:
-    explicit LoadedModule(HMODULE module = nullptr) : module_(module) {}
-    ~LoadedModule() { Reset(nullptr); }
-    LoadedModule(const LoadedModule&) = delete;
-    LoadedModule& operator=(const LoadedModule&) = delete;
-    HMODULE get() const { return module_; }
-    // Frees the module held, and holds module instead.
-    void Reset(HMODULE module) {
-        if (module_ != nullptr) FreeLibrary(module_);
-        module_ = module;
-    }
-
-private:
-    HMODULE module_;
-};
-
-// The system's message for an error code, without its line break; empty when it has none.
-inline std::string SystemText(DWORD error) {
-    char* text = nullptr;
+// The system's message for an error code, without its line break; empty when it has none. A
+// message that names the file or program the call was about ("%1 is not a valid Win32
+// application.") names subject there.
+inline std::string SystemText(DWORD error, const std::string& subject) {
+    UniqueLocal<char*> text;
     const DWORD length = FormatMessageA(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
                                             FORMAT_MESSAGE_IGNORE_INSERTS,
-                                        nullptr, error, 0, reinterpret_cast<char*>(&text), 0, nullptr);
+                                        nullptr, error, 0, reinterpret_cast<char*>(text.Put()), 0, nullptr);
     std::string message;
-    if (length > 0 && text != nullptr) message.assign(text, length);
-    if (text != nullptr) LocalFree(text);
+    if (length > 0 && text.valid()) message.assign(text.get(), length);
     while (!message.empty() && (message.back() == '\n' || message.back() == '\r' || message.back() == ' '))
         message.pop_back();
-    return message;
+    return FillInserts(message, subject);
 }
 
-// The system's message with its code, e.g. "Access is denied. (error 5)".
-inline std::string SystemMessage(DWORD error) {
+// The system's message with its code, e.g. "Access is denied. (error 5)"; subject names the file or
+// program where the message has a place for it (SystemText), "the file" when not given.
+inline std::string SystemMessage(DWORD error, const std::string& subject = "the file") {
     const std::string code = "error " + std::to_string(error);
-    const std::string message = SystemText(error);
+    const std::string message = SystemText(error, subject);
     return message.empty() ? code : message + " (" + code + ")";
 }
 

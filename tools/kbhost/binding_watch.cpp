@@ -17,20 +17,15 @@ WatchedFile Look(const char* path) {
 
 }  // namespace
 
-BindingWatch::~BindingWatch() {
-    if (notification_ != INVALID_HANDLE_VALUE) FindCloseChangeNotification(notification_);
-}
-
 bool BindingWatch::Start(const char* path, std::string& error) {
     lstrcpynA(path_, path, MAX_PATH);
     char folder[MAX_PATH];
     lstrcpynA(folder, path, MAX_PATH);
     StripFileName(folder);
     // The file's name (a rename, a delete, a create), its last write time and its size.
-    notification_ = FindFirstChangeNotificationA(folder, FALSE,
-                                                 FILE_NOTIFY_CHANGE_FILE_NAME | FILE_NOTIFY_CHANGE_LAST_WRITE |
-                                                     FILE_NOTIFY_CHANGE_SIZE);
-    if (notification_ == INVALID_HANDLE_VALUE) {
+    notification_.Reset(FindFirstChangeNotificationA(
+        folder, FALSE, FILE_NOTIFY_CHANGE_FILE_NAME | FILE_NOTIFY_CHANGE_LAST_WRITE | FILE_NOTIFY_CHANGE_SIZE));
+    if (!notification_.valid()) {
         error = std::string("cannot watch ") + folder + " for changes of the binding file: " +
                 SystemMessage(GetLastError());
         return false;
@@ -46,8 +41,8 @@ DWORD BindingWatch::WaitMs() const {
 
 bool BindingWatch::Due() {
     // Asked again for the next change before the file is looked at, so that none is missed.
-    if (notification_ != INVALID_HANDLE_VALUE && WaitForSingleObject(notification_, 0) == WAIT_OBJECT_0)
-        FindNextChangeNotification(notification_);
+    if (notification_.valid() && WaitForSingleObject(notification_.get(), 0) == WAIT_OBJECT_0)
+        FindNextChangeNotification(notification_.get());
     return FileSettled(state_, Look(path_), GetTickCount());
 }
 

@@ -12,7 +12,6 @@
 class BindingWatch {
 public:
     BindingWatch() = default;
-    ~BindingWatch();
     BindingWatch(const BindingWatch&) = delete;
     BindingWatch& operator=(const BindingWatch&) = delete;
 
@@ -20,7 +19,7 @@ public:
     // quoting the system's message, when the folder cannot be watched.
     bool Start(const char* path, std::string& error);
     // Set when the folder changes: the host's message loop waits on it.
-    HANDLE handle() const { return notification_; }
+    HANDLE handle() const { return notification_.get(); }
     // How long the message loop may wait before Due must be asked (INFINITE: until the handle).
     DWORD WaitMs() const;
     // After the handle was set, or the wait ran out: true when the file has settled since it changed
@@ -31,7 +30,7 @@ public:
     void Rebase();
 
 private:
-    HANDLE notification_ = INVALID_HANDLE_VALUE;
+    UniqueChangeNotification notification_;
     char path_[MAX_PATH] = {};
     SettleState state_ = {};
 };

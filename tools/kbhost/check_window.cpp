@@ -18,60 +18,31 @@ const int MinimumHeight = 260;
 
 HFONT GuiFont() { return static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT)); }
 
-std::string Joined(const std::vector<std::string>& lines, const char* separator) {
-    std::string text;
-    for (const std::string& line : lines) {
-        if (!text.empty()) text += separator;
-        text += line;
-    }
-    return text;
-}
-
-// The line at the top: the counts of mistakes and of the bindings in use, or why there are none.
-std::string SummaryOf(const HostCheck& check, const std::string& path) {
-    if (!check.read) return TraySentence(UnreadText(path.c_str()));
-    const std::string mistakes =
-        check.errors + check.warnings == 0 ? "No mistakes" : CountText(check.errors, check.warnings);
-    return mistakes + " in " + path + "; " + InUseText(check.bindingsInUse, check.modesInUse) + ".";
-}
-
-// The box's text: the findings, then the modes and bindings, a blank line between the two.
-std::string ListText(const HostCheck& check) {
-    std::string text = Joined(check.lines, "\r\n");
-    const std::string bindings = Joined(check.bindings, "\r\n");
-    if (!text.empty() && !bindings.empty()) text += "\r\n\r\n";
-    return text + bindings;
-}
-
 }  // namespace
 
-CheckWindow::CheckWindow(HINSTANCE instance, const char* bindingPath, std::function<std::vector<std::string>()> notes)
-    : instance_(instance), bindingPath_(bindingPath), notes_(std::move(notes)) {}
+CheckWindow::CheckWindow(HINSTANCE instance, const char* bindingPath, std::function<void()> checkAgain)
+    : instance_(instance), bindingPath_(bindingPath), checkAgain_(std::move(checkAgain)) {}
 
-CheckWindow::~CheckWindow() {
-    Close();
-    if (listFont_ != nullptr) DeleteObject(listFont_);
-    if (listBrush_ != nullptr) DeleteObject(listBrush_);
-}
+CheckWindow::~CheckWindow() { Close(); }
 
-bool CheckWindow::Show(const HostCheck& check, std::string& error) {
-    if (window_ == nullptr && !Create(error)) return false;
-    Refresh(check);
-    ShowWindow(window_, IsIconic(window_) ? SW_RESTORE : SW_SHOW);
-    SetForegroundWindow(window_);
+bool CheckWindow::Show(const TrayCheckText& text, std::string& error) {
+    if (!window_.valid() && !Create(error)) return false;
+    Refresh(text);
+    ShowWindow(window_.get(), IsIconic(window_.get()) ? SW_RESTORE : SW_SHOW);
+    SetForegroundWindow(window_.get());
     return true;
 }
 
-void CheckWindow::Close() {
-    if (window_ != nullptr) DestroyWindow(window_);
-}
+void CheckWindow::Close() { window_.Reset(); }
 
-bool CheckWindow::TakeDialogMessage(MSG& msg) { return window_ != nullptr && IsDialogMessageA(window_, &msg) != FALSE; }
+bool CheckWindow::TakeDialogMessage(MSG& msg) {
+    return window_.valid() && IsDialogMessageA(window_.get(), &msg) != FALSE;
+}
 
 bool CheckWindow::Create(std::string& error) {
     WNDCLASSA windowClass = {};
     if (!GetClassInfoA(instance_, KBHOSTW_CHECK_CLASS, &windowClass)) {
-        windowClass.lpfnWndProc = Proc;
+        windowClass.lpfnWndProc = WindowOwner::Procedure;
         windowClass.hInstance = instance_;
         windowClass.hIcon = LoadIconA(instance_, MAKEINTRESOURCEA(1));
         windowClass.hCursor = LoadCursorA(nullptr, reinterpret_cast<LPCSTR>(IDC_ARROW));
@@ -83,43 +54,43 @@ bool CheckWindow::Create(std::string& error) {
             return false;
         }
     }
-    window_ =
-        CreateWindowExA(WS_EX_APPWINDOW | WS_EX_CONTROLPARENT, KBHOSTW_CHECK_CLASS, Title, WS_OVERLAPPEDWINDOW,
-                        CW_USEDEFAULT, CW_USEDEFAULT, InitialWidth, InitialHeight, nullptr, nullptr, instance_, this);
-    if (window_ == nullptr) {
+    window_.Reset(CreateWindowExA(WS_EX_APPWINDOW | WS_EX_CONTROLPARENT, KBHOSTW_CHECK_CLASS, Title,
+                                  WS_OVERLAPPEDWINDOW, CW_USEDEFAULT, CW_USEDEFAULT, InitialWidth, InitialHeight, nullptr,
+                                  nullptr, instance_, static_cast<WindowOwner*>(this)));
+    if (!window_.valid()) {
         error = "cannot open the check window: " + SystemMessage(GetLastError());
         return false;
     }
     const DWORD text = WS_CHILD | WS_VISIBLE | SS_LEFT | SS_NOPREFIX;
-    summary_ = CreateWindowExA(0, "STATIC", "", text, 0, 0, 0, 0, window_, nullptr, instance_, nullptr);
-    notesText_ = CreateWindowExA(0, "STATIC", "", text, 0, 0, 0, 0, window_, nullptr, instance_, nullptr);
+    summary_ = CreateWindowExA(0, "STATIC", "", text, 0, 0, 0, 0, window_.get(), nullptr, instance_, nullptr);
+    notesText_ = CreateWindowExA(0, "STATIC", "", text, 0, 0, 0, 0, window_.get(), nullptr, instance_, nullptr);
     list_ = CreateWindowExA(WS_EX_CLIENTEDGE, "EDIT", "",
                             WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | WS_HSCROLL | ES_MULTILINE | ES_READONLY |
                                 ES_AUTOHSCROLL | ES_AUTOVSCROLL,
-                            0, 0, 0, 0, window_, nullptr, instance_, nullptr);
+                            0, 0, 0, 0, window_.get(), nullptr, instance_, nullptr);
     const DWORD button = WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON;
-    openButton_ = CreateWindowExA(0, "BUTTON", "&Open kbkey.xml", button, 0, 0, 0, 0, window_,
+    openButton_ = CreateWindowExA(0, "BUTTON", "&Open kbkey.xml", button, 0, 0, 0, 0, window_.get(),
                                   reinterpret_cast<HMENU>(static_cast<INT_PTR>(CheckOpenFile)), instance_, nullptr);
-    againButton_ = CreateWindowExA(0, "BUTTON", "Check &again", button, 0, 0, 0, 0, window_,
+    againButton_ = CreateWindowExA(0, "BUTTON", "Check &again", button, 0, 0, 0, 0, window_.get(),
                                    reinterpret_cast<HMENU>(static_cast<INT_PTR>(CheckAgain)), instance_, nullptr);
-    closeButton_ = CreateWindowExA(0, "BUTTON", "Close", button | BS_DEFPUSHBUTTON, 0, 0, 0, 0, window_,
+    closeButton_ = CreateWindowExA(0, "BUTTON", "Close", button | BS_DEFPUSHBUTTON, 0, 0, 0, 0, window_.get(),
                                    reinterpret_cast<HMENU>(static_cast<INT_PTR>(IDCANCEL)), instance_, nullptr);
-    if (listFont_ == nullptr)
-        listFont_ = CreateFontA(-13, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
-                                CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, FIXED_PITCH | FF_MODERN, "Consolas");
-    if (listBrush_ == nullptr) listBrush_ = CreateSolidBrush(GetSysColor(COLOR_WINDOW));
+    if (!listFont_.valid())
+        listFont_.Reset(CreateFontA(-13, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
+                                    CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, FIXED_PITCH | FF_MODERN, "Consolas"));
+    if (!listBrush_.valid()) listBrush_.Reset(CreateSolidBrush(GetSysColor(COLOR_WINDOW)));
     for (HWND control : {summary_, notesText_, openButton_, againButton_, closeButton_})
         SendMessageA(control, WM_SETFONT, reinterpret_cast<WPARAM>(GuiFont()), FALSE);
-    SendMessageA(list_, WM_SETFONT, reinterpret_cast<WPARAM>(listFont_ != nullptr ? listFont_ : GuiFont()), FALSE);
+    SendMessageA(list_, WM_SETFONT, reinterpret_cast<WPARAM>(listFont_.valid() ? listFont_.get() : GuiFont()), FALSE);
     SendMessageA(list_, EM_SETLIMITTEXT, 0, 0);
     return true;
 }
 
-void CheckWindow::Refresh(const HostCheck& check) {
-    if (window_ == nullptr) return;
-    SetWindowTextA(summary_, SummaryOf(check, bindingPath_).c_str());
-    SetWindowTextA(notesText_, Joined(notes_(), "\r\n\r\n").c_str());
-    SetWindowTextA(list_, ListText(check).c_str());
+void CheckWindow::Refresh(const TrayCheckText& text) {
+    if (!window_.valid()) return;
+    SetWindowTextA(summary_, text.summary.c_str());
+    SetWindowTextA(notesText_, text.notes.c_str());
+    SetWindowTextA(list_, text.list.c_str());
     Layout();
 }
 
@@ -139,7 +110,7 @@ int CheckWindow::TextHeight(HWND control, int width) const {
 
 void CheckWindow::Layout() {
     RECT client;
-    GetClientRect(window_, &client);
+    GetClientRect(window_.get(), &client);
     const int width = client.right - 2 * Margin;
     int y = Margin;
     const int summaryHeight = TextHeight(summary_, width);
@@ -156,32 +127,22 @@ void CheckWindow::Layout() {
     MoveWindow(closeButton_, client.right - Margin - 90, buttonsTop, 90, ButtonHeight, TRUE);
 }
 
-LRESULT CALLBACK CheckWindow::Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == WM_NCCREATE) {
-        const CREATESTRUCTA* create = reinterpret_cast<const CREATESTRUCTA*>(lParam);
-        SetWindowLongPtrA(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
-    }
-    CheckWindow* self = reinterpret_cast<CheckWindow*>(GetWindowLongPtrA(window, GWLP_USERDATA));
-    if (self == nullptr || self->window_ != window) return DefWindowProcA(window, message, wParam, lParam);
-    return self->Handle(message, wParam, lParam);
-}
-
 LRESULT CheckWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
     case WM_COMMAND:
         switch (LOWORD(wParam)) {
         case CheckOpenFile: {
             std::string error;
-            if (!OpenInEditor(window_, bindingPath_.c_str(), error))
-                TrayErrorBox(window_, "keybind could not open the binding file.", error);
+            if (!OpenInEditor(window_.get(), bindingPath_.c_str(), error))
+                TrayErrorBox(window_.get(), "keybind could not open the binding file.", error);
             return 0;
         }
         case CheckAgain:
-            Refresh(CheckHostBindings(bindingPath_.c_str()));
+            checkAgain_();
             return 0;
         case IDOK:
         case IDCANCEL:
-            DestroyWindow(window_);
+            window_.Reset();
             return 0;
         }
         break;
@@ -196,16 +157,17 @@ LRESULT CheckWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
     }
     case WM_CTLCOLORSTATIC:
         // The read-only list keeps the colours of text that can be read and copied.
-        if (reinterpret_cast<HWND>(lParam) == list_ && listBrush_ != nullptr) {
+        if (reinterpret_cast<HWND>(lParam) == list_ && listBrush_.valid()) {
             HDC dc = reinterpret_cast<HDC>(wParam);
             SetBkColor(dc, GetSysColor(COLOR_WINDOW));
             SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
-            return reinterpret_cast<LRESULT>(listBrush_);
+            return reinterpret_cast<LRESULT>(listBrush_.get());
         }
         break;
     case WM_DESTROY:
-        window_ = nullptr;
+        // Destroyed by the system or by Reset: the window is gone, and nothing is left to destroy.
+        window_.Detach();
         return 0;
     }
-    return DefWindowProcA(window_, message, wParam, lParam);
+    return DefWindowProcA(window_.get(), message, wParam, lParam);
 }

@@ -1,31 +1,30 @@
-// kbhostw's check window: kbkey check's findings for the binding file as it is now and, under
-// them, its modes and bindings as kbkey list prints them, with the count of errors and warnings and
-// of the bindings in use at the top, then what the host has to say (why it did not install the
-// hook, that 64-bit programs are not remapped), and buttons that open the file in the editor, check
-// it again and close the window. A plain top-level window with a button on the taskbar; one at a
-// time.
+// kbhostw's check window: the texts that the tray's model makes of a check (TrayCheckText: the
+// counts at the top, then what the host has to say, then kbkey check's findings and the modes and
+// bindings as kbkey list prints them), and buttons that open the file in the editor, check it again
+// and close the window. A plain top-level window with a button on the taskbar; one at a time.
 #pragma once
 
 #include "platform/win32.h"
-#include "tools/kbhost/host.h"
+#include "tools/common/win_util.h"
+#include "tools/kbhost/tray_model.h"
+#include "tools/kbhost/window_proc.h"
 
 #include <functional>
 #include <string>
-#include <vector>
 
-class CheckWindow {
+class CheckWindow : private WindowOwner {
 public:
-    // notes gives the host's notes at each check, one paragraph each.
-    CheckWindow(HINSTANCE instance, const char* bindingPath, std::function<std::vector<std::string>()> notes);
+    // checkAgain is called for the "Check again" button, which asks the model for fresh texts.
+    CheckWindow(HINSTANCE instance, const char* bindingPath, std::function<void()> checkAgain);
     ~CheckWindow();
     CheckWindow(const CheckWindow&) = delete;
     CheckWindow& operator=(const CheckWindow&) = delete;
 
-    // Opens the window showing check, or brings the open one to the front showing it. False, with
+    // Opens the window showing text, or brings the open one to the front showing it. False, with
     // error, when the window cannot be made.
-    bool Show(const HostCheck& check, std::string& error);
-    // Shows check when the window is open.
-    void Refresh(const HostCheck& check);
+    bool Show(const TrayCheckText& text, std::string& error);
+    // Shows text when the window is open.
+    void Refresh(const TrayCheckText& text);
     // Destroys the window when it is open.
     void Close();
     // Keyboard navigation for the window's controls (Tab, Escape): true when msg was the window's
@@ -33,22 +32,21 @@ public:
     bool TakeDialogMessage(MSG& msg);
 
 private:
-    static LRESULT CALLBACK Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-    LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam);
+    LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam) override;
     bool Create(std::string& error);
     void Layout();
     int TextHeight(HWND control, int width) const;
 
     HINSTANCE instance_;
     std::string bindingPath_;
-    std::function<std::vector<std::string>()> notes_;
-    HWND window_ = nullptr;
+    std::function<void()> checkAgain_;
+    // window_ (WindowOwner's): its controls are its children, destroyed with it.
     HWND summary_ = nullptr;  // the counts
     HWND notesText_ = nullptr;
     HWND list_ = nullptr;  // the findings and the bindings, a read-only Edit control
     HWND openButton_ = nullptr;
     HWND againButton_ = nullptr;
     HWND closeButton_ = nullptr;
-    HFONT listFont_ = nullptr;
-    HBRUSH listBrush_ = nullptr;
+    UniqueFont listFont_;
+    UniqueBrush listBrush_;
 };

@@ -1,10 +1,7 @@
 // The host core that kbhost and kbhostw share (host.h).
 #include "tools/kbhost/host.h"
 
-#include "tools/check/binding_check.h"
 #include "tools/kbhost/reload_rules.h"
-#include "xml/xml_file.h"
-#include "tools/check/binding_list.h"
 
 #include <cstdio>
 
@@ -22,8 +19,6 @@ const char TrayMarkName[] = "Local\\keybind.kbhostw.running";
 
 // How long NudgePrograms waits for each window.
 const UINT NudgeWaitMs = 1000;
-
-std::string Plural(int n, const char* one, const char* many) { return std::to_string(n) + " " + (n == 1 ? one : many); }
 
 // What a host refused by the session's mutex says about the one that holds it.
 std::string AlreadyRunningText() {
@@ -124,7 +119,7 @@ bool HostModule::Load(const HostFlavour& flavour, std::string& error) {
             error = std::string("cannot find ") + modulePath_ + ": " + flavour.module + " belongs in the folder of " +
                     flavour.program + ".exe";
         else
-            error = std::string("cannot load ") + modulePath_ + ": " + SystemMessage(loadError);
+            error = std::string("cannot load ") + modulePath_ + ": " + SystemMessage(loadError, modulePath_);
         return false;
     }
     setHook_ = ExportOf<ControlExport>(module_.get(), "Keybind_SetHook");
@@ -177,74 +172,9 @@ void HostError(const char* program, const std::string& what) {
     std::fflush(stderr);
 }
 
-HostCheck CheckHostBindings(const char* path, std::string* bytes) {
-    BindingCheck check;
-    bool checked = false;
-    if (bytes != nullptr) {
-        bytes->clear();
-        const auto copy = [bytes](const char* begin, const char* end) { bytes->assign(begin, end); };
-        if (MapXmlFile(path, copy) == XmlFileStatus::Mapped) {
-            check = CheckBindingDocument(bytes->data(), bytes->data() + bytes->size());
-            checked = true;
-        }
-    }
-    // Not read: the check of the file says why.
-    if (!checked) check = CheckBindingFile(path);
-    HostCheck result;
-    for (const CheckDiagnostic& d : check.diagnostics) result.lines.push_back(FormatDiagnostic(path, d));
-    result.read = check.read;
-    result.feedback = check.read && check.feedback;
-    result.errors = CountDiagnostics(check, CheckSeverity::Error);
-    result.warnings = CountDiagnostics(check, CheckSeverity::Warning);
-    result.bindings = BindingListLines(check);
-    const BindingsInUse inUse = CountBindingsInUse(check);
-    result.bindingsInUse = inUse.bindings;
-    result.modesInUse = inUse.modes;
-    return result;
-}
-
-void HostReportCheck(const char* program, const char* path, const HostCheck& check, const char* shower) {
-    for (const std::string& line : check.lines) std::printf("%s\n", line.c_str());
+void HostReportCheck(const char* program, const HostCheck& check, const char* shower) {
+    for (const std::string& line : ReportLines(program, check, shower)) std::printf("%s\n", line.c_str());
     std::fflush(stdout);
-    if (!check.read)
-        HostSay(program, UnreadText(path));
-    else if (check.errors + check.warnings > 0)
-        HostSay(program, CountText(check.errors, check.warnings) + " in " + path + " (" + shower + " shows them again)");
-}
-
-std::string CountText(int errors, int warnings) {
-    return Plural(errors, "error", "errors") + " and " + Plural(warnings, "warning", "warnings");
-}
-
-std::string InUseText(int bindings, int modes) {
-    if (bindings == 0) return "no bindings are in use";
-    return Plural(bindings, "binding", "bindings") + " in " + Plural(modes, "mode", "modes") +
-           (bindings == 1 ? " is in use" : " are in use");
-}
-
-std::string AppliedText(const char* path, const HostCheck& check) {
-    std::string text = std::string("applied ") + path;
-    if (check.errors + check.warnings > 0) text += " with " + CountText(check.errors, check.warnings);
-    return text + ": " + InUseText(check.bindingsInUse, check.modesInUse);
-}
-
-std::string NotAppliedText(const char* path, const HostCheck& check) {
-    std::string why;
-    if (check.feedback)
-        why = std::string("a binding in ") + path + " feeds back into its own trigger";
-    else if (!check.read)
-        why = std::string("the module cannot read ") + path;
-    else
-        why = CountText(check.errors, check.warnings) + " in " + path;
-    return "not applied: " + why + "; the bindings in use stay as they were";
-}
-
-std::string UnreadText(const char* path) { return std::string("the module binds no keys: it cannot read ") + path; }
-
-std::string RefusalText(const char* path, const char* remedy) {
-    return std::string("not installing the hook: a binding in ") + path +
-           " feeds back into its own trigger, and the module would repeat its keys without end; fix the file and " +
-           remedy;
 }
 
 HostBindings::~HostBindings() { ClosePublisher(sections_); }
@@ -271,9 +201,9 @@ HostCheck HostBindings::Take(bool atStart, bool& published, std::string& error) 
     std::string bytes;
     const HostCheck check = CheckHostBindings(module_->bindingPath(), &bytes);
     published = false;
-    if (!PublishesCheckedFile(CheckedBindings{check.read, check.feedback, check.errors}, atStart)) return check;
+    if (!PublishesCheckedFile(CheckedBindings{check.Read(), check.Feedback(), check.Errors()}, atStart)) return check;
     DWORD code = 0;
-    if (!PublishBindings(sections_, bytes.data(), check.read ? bytes.size() : 0, code)) {
+    if (!PublishBindings(sections_, bytes.data(), check.Read() ? bytes.size() : 0, code)) {
         error = "cannot publish the bindings to the programs: " + SystemMessage(code);
         return check;
     }

@@ -8,6 +8,7 @@
 #include "bindings/binding_publisher.h"
 #include "platform/win32.h"
 #include "tools/common/win_util.h"
+#include "tools/kbhost/host_check.h"
 
 #include <string>
 #include <vector>
@@ -76,7 +77,7 @@ public:
 
 private:
     typedef int (*ControlExport)();
-    LoadedModule module_;
+    UniqueModule module_;
     ControlExport setHook_ = nullptr;
     ControlExport freeHook_ = nullptr;
     ControlExport notifyBindings_ = nullptr;
@@ -89,22 +90,6 @@ void HostSay(const char* program, const std::string& line);
 
 // "PROGRAM: error: WHAT" on standard error, at once, after what standard output holds.
 void HostError(const char* program, const std::string& what);
-
-// What the check of the binding file found, in the words the hosts show it.
-struct HostCheck {
-    std::vector<std::string> lines;     // each finding as kbkey check prints it
-    std::vector<std::string> bindings;  // the modes and bindings as kbkey list prints them
-    bool read = false;                  // false: the module binds no keys (the file is not read)
-    bool feedback = false;              // a binding feeds back: the hook must not be installed
-    int errors = 0;
-    int warnings = 0;
-    int bindingsInUse = 0;  // the bindings that can fire, and the modes that hold them
-    int modesInUse = 0;
-};
-
-// Checks the binding file at path as kbkey check does. With bytes, the file is read once, into
-// bytes, and the check is of those bytes: what is published is what was checked.
-HostCheck CheckHostBindings(const char* path, std::string* bytes = nullptr);
 
 // The bindings that the host publishes to every program of the session (published_bindings.h):
 // the binding file read once, checked as kbkey check does, and published when the rule of
@@ -136,31 +121,8 @@ private:
     UniqueHandle event_;
 };
 
-// Prints what a check of the binding file at path found, as the host starts: each finding, then
-// "PROGRAM: N errors and N warnings in PATH (SHOWER shows them again)" when there are any, or
-// that the module binds no keys. shower names what shows the findings again ("\"kbkey check\"").
-void HostReportCheck(const char* program, const char* path, const HostCheck& check, const char* shower);
-
-// "1 error and 2 warnings".
-std::string CountText(int errors, int warnings);
-
-// "13 bindings in 1 mode are in use", "1 binding in 1 mode is in use", "no bindings are in use".
-std::string InUseText(int bindings, int modes);
-
-// After a saved file was checked: "applied PATH: 12 bindings in 2 modes are in use", with the
-// counts of its warnings when it has any.
-std::string AppliedText(const char* path, const HostCheck& check);
-
-// After a saved file was checked and not published: "not applied: WHY; the bindings in use stay
-// as they were".
-std::string NotAppliedText(const char* path, const HostCheck& check);
-
-// "the module binds no keys: it cannot read PATH".
-std::string UnreadText(const char* path);
-
-// Why a file that feeds back is not installed: "not installing the hook: a binding in PATH feeds
-// back ..., fix the file and " followed by remedy (what to do then).
-std::string RefusalText(const char* path, const char* remedy);
+// Prints ReportLines(program, check, shower) on standard output, as the host starts.
+void HostReportCheck(const char* program, const HostCheck& check, const char* shower);
 
 // After the hook is removed: sends every top-level window a message that does nothing, waiting a
 // moment for each, so that the programs it reached take a message, and Windows lets their copy of

@@ -80,8 +80,8 @@ bool TakeBindingsAtStart(HostBindings& bindings, const char* path) {
     bool published = false;
     std::string error;
     const HostCheck check = bindings.Take(true, published, error);
-    HostReportCheck(Flavour.program, path, check, "\"kbkey check\"");
-    if (check.feedback) {
+    HostReportCheck(Flavour.program, check, "\"kbkey check\"");
+    if (check.Feedback()) {
         Error(RefusalText(path, "start kbhost again"));
         return false;
     }
@@ -92,26 +92,25 @@ bool TakeBindingsAtStart(HostBindings& bindings, const char* path) {
 
 // The binding file was saved and has settled: checks it, prints what the check finds and whether
 // the bindings were applied.
-void TakeSavedBindings(HostBindings& bindings, const char* path) {
+void TakeSavedBindings(HostBindings& bindings) {
     bool published = false;
     std::string error;
     const HostCheck check = bindings.Take(false, published, error);
-    for (const std::string& line : check.lines) std::printf("%s\n", line.c_str());
+    for (const std::string& line : check.Lines()) std::printf("%s\n", line.c_str());
     std::fflush(stdout);
     if (published)
-        Say(AppliedText(path, check));
+        Say(AppliedText(check));
     else if (!error.empty())
         Error(error);
     else
-        Say(NotAppliedText(path, check));
+        Say(NotAppliedText(check));
 }
 
 // Takes messages until the stop event is set, or (for a twin) the kbhost that started it ends.
 // Calls of the hook for processes of the other bitness are marshalled to this thread, and those
 // processes wait while it takes none. The host that publishes watches the binding file (watch);
 // a twin passes the news of what the host beside it published on to its module (twin).
-bool PumpUntilStopped(HANDLE stop, HANDLE parent, BindingWatch* watch, HostBindings& bindings, bool twin,
-                      const char* path) {
+bool PumpUntilStopped(HANDLE stop, HANDLE parent, BindingWatch* watch, HostBindings& bindings, bool twin) {
     HANDLE handles[3] = {stop};
     DWORD count = 1;
     if (parent != nullptr) handles[count++] = parent;
@@ -136,7 +135,7 @@ bool PumpUntilStopped(HANDLE stop, HANDLE parent, BindingWatch* watch, HostBindi
         } else if (twin) {
             bindings.PassOn();
         } else if (watch != nullptr && watch->Due()) {
-            TakeSavedBindings(bindings, path);
+            TakeSavedBindings(bindings);
         }
     }
 }
@@ -179,8 +178,10 @@ int Run(const TwinArgs* twin) {
     BindingWatch watch;
     const bool watching = twin == nullptr && watch.Start(bindingPath, error);
     if (twin == nullptr && !watching) Error(error);
-    PumpUntilStopped(session.stop(), twin != nullptr ? twin->parent : nullptr, watching ? &watch : nullptr, bindings,
-                     twin != nullptr, bindingPath);
+    // A wait that failed (a twin given handles that are none) ends the run as a failure, once the
+    // hook is removed.
+    const bool pumped = PumpUntilStopped(session.stop(), twin != nullptr ? twin->parent : nullptr,
+                                         watching ? &watch : nullptr, bindings, twin != nullptr);
     const TwinReport twinStopped = StopTwin(twinProcess);
     if (!twinStopped.ok) Error(twinStopped.line);
     bool removed = module.Remove(error);
@@ -195,7 +196,7 @@ int Run(const TwinArgs* twin) {
     if (removed) session.Release();
     Say("stopped");
     SetEvent(done.get());
-    return removed ? 0 : 1;
+    return removed && pumped ? 0 : 1;
 }
 
 int Stop(const HostFlavour& flavour) {

@@ -3,22 +3,9 @@
 
 #include "tools/kbhost/tray_model.h"
 
-#include <shellapi.h>
-
 #include <cstring>
 
 namespace {
-
-// The structure as Windows 2000 and later know it, balloon included: newer fields are left out,
-// so that every version of the shell takes it.
-NOTIFYICONDATAA IconData(HWND owner, UINT id) {
-    NOTIFYICONDATAA data;
-    std::memset(&data, 0, sizeof data);
-    data.cbSize = NOTIFYICONDATAA_V2_SIZE;
-    data.hWnd = owner;
-    data.uID = id;
-    return data;
-}
 
 template <size_t N>
 void CopyFitted(char (&field)[N], const std::string& text) {
@@ -29,7 +16,7 @@ void CopyFitted(char (&field)[N], const std::string& text) {
 }  // namespace
 
 bool NotifyIcon::Add(HICON icon, const std::string& tip) {
-    NOTIFYICONDATAA data = IconData(owner_, id_);
+    NOTIFYICONDATAA data = NotifyIconData(owner_, id_);
     data.uFlags = NIF_ICON | NIF_TIP | NIF_MESSAGE;
     data.uCallbackMessage = callbackMessage_;
     data.hIcon = icon;
@@ -40,7 +27,7 @@ bool NotifyIcon::Add(HICON icon, const std::string& tip) {
 
 bool NotifyIcon::Change(HICON icon, const std::string& tip) {
     if (!added_) return false;
-    NOTIFYICONDATAA data = IconData(owner_, id_);
+    NOTIFYICONDATAA data = NotifyIconData(owner_, id_);
     data.uFlags = NIF_ICON | NIF_TIP;
     data.hIcon = icon;
     CopyFitted(data.szTip, tip);
@@ -49,7 +36,7 @@ bool NotifyIcon::Change(HICON icon, const std::string& tip) {
 
 bool NotifyIcon::Balloon(const std::string& title, const std::string& text, DWORD flags) {
     if (!added_) return false;
-    NOTIFYICONDATAA data = IconData(owner_, id_);
+    NOTIFYICONDATAA data = NotifyIconData(owner_, id_);
     data.uFlags = NIF_INFO;
     CopyFitted(data.szInfoTitle, title);
     CopyFitted(data.szInfo, text);
@@ -59,7 +46,7 @@ bool NotifyIcon::Balloon(const std::string& title, const std::string& text, DWOR
 }
 
 bool NotifyIcon::Remove() {
-    NOTIFYICONDATAA data = IconData(owner_, id_);
+    NOTIFYICONDATAA data = NotifyIconData(owner_, id_);
     const bool removed = Shell_NotifyIconA(NIM_DELETE, &data) != FALSE;
     added_ = false;
     return removed;

@@ -3,7 +3,21 @@
 
 #include "platform/win32.h"
 
+#include <shellapi.h>
+
+#include <cstring>
 #include <string>
+
+// The structure for the icon of owner with the id, as Windows 2000 and later know it, balloon
+// included: newer fields are left out, so that every version of the shell takes it.
+inline NOTIFYICONDATAA NotifyIconData(HWND owner, UINT id) {
+    NOTIFYICONDATAA data;
+    std::memset(&data, 0, sizeof data);
+    data.cbSize = NOTIFYICONDATAA_V2_SIZE;
+    data.hWnd = owner;
+    data.uID = id;
+    return data;
+}
 
 class NotifyIcon {
 public:

@@ -12,22 +12,6 @@ namespace {
 const char RunKey[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Run";
 const char RunValue[] = "keybind";
 
-// An open registry key, closed with RegCloseKey; none at null.
-class RegistryKey {
-public:
-    RegistryKey() = default;
-    ~RegistryKey() {
-        if (key_ != nullptr) RegCloseKey(key_);
-    }
-    RegistryKey(const RegistryKey&) = delete;
-    RegistryKey& operator=(const RegistryKey&) = delete;
-    HKEY* out() { return &key_; }
-    HKEY get() const { return key_; }
-
-private:
-    HKEY key_ = nullptr;
-};
-
 std::string Quoted(const char* path) { return std::string("\"") + path + "\""; }
 
 // Runs verb on file (with parameters); false with the system's error code when it fails.
@@ -60,8 +44,8 @@ bool OpenInEditor(HWND owner, const char* path, std::string& error) {
 }
 
 bool StartsWithWindows(const char* programPath) {
-    RegistryKey key;
-    if (RegOpenKeyExA(HKEY_CURRENT_USER, RunKey, 0, KEY_QUERY_VALUE, key.out()) != ERROR_SUCCESS) return false;
+    UniqueRegKey key;
+    if (RegOpenKeyExA(HKEY_CURRENT_USER, RunKey, 0, KEY_QUERY_VALUE, key.Put()) != ERROR_SUCCESS) return false;
     char value[MAX_PATH + 3] = {};
     DWORD type = 0;
     DWORD size = sizeof value - 1;
@@ -71,8 +55,8 @@ bool StartsWithWindows(const char* programPath) {
 }
 
 bool SetStartWithWindows(bool on, const char* programPath, std::string& error) {
-    RegistryKey key;
-    LONG status = RegCreateKeyExA(HKEY_CURRENT_USER, RunKey, 0, nullptr, 0, KEY_SET_VALUE, nullptr, key.out(), nullptr);
+    UniqueRegKey key;
+    LONG status = RegCreateKeyExA(HKEY_CURRENT_USER, RunKey, 0, nullptr, 0, KEY_SET_VALUE, nullptr, key.Put(), nullptr);
     if (status != ERROR_SUCCESS) {
         error =
             std::string("cannot open HKEY_CURRENT_USER\\") + RunKey + ": " + SystemMessage(static_cast<DWORD>(status));

@@ -15,9 +15,5 @@ void TraySay(const std::string& line);
 // saying context and then error ("Cannot find ..."). The box waits for the user.
 void TrayErrorBox(HWND owner, const std::string& context, const std::string& error);
 
-// A line as kbhost prints it ("cannot find ...") as a sentence for a box: a capital first letter,
-// unless it begins with the name of one of keybind's programs (kbhost, kbhostw), and a full stop.
-std::string TraySentence(const std::string& line);
-
 // A message box with text and an information icon; the box waits for the user.
 void TrayInfoBox(const std::string& text);

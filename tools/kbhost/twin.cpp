@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -101,35 +102,32 @@ TwinReport StartTwin(UniqueHandle& twin, const char* host, DWORD creationFlags) 
     std::fflush(stderr);
     if (!CreateProcessA(program, &commandLine[0], nullptr, nullptr, TRUE, creationFlags, nullptr, nullptr, &startup,
                         &started))
-        return {false, std::string(NotRemapped) + "cannot start " + program + ": " + SystemMessage(GetLastError())};
-    CloseHandle(started.hThread);
+        return {false, std::string(NotRemapped) + "cannot start " + program + ": " +
+                           SystemMessage(GetLastError(), program)};
+    const UniqueHandle thread(started.hThread);  // never waited on
+    UniqueHandle process(started.hProcess);
 
-    HANDLE waits[2] = {ready.get(), started.hProcess};
+    HANDLE waits[2] = {ready.get(), process.get()};
     const DWORD woken = WaitForMultipleObjects(2, waits, FALSE, TwinStartWaitMs);
     if (woken == WAIT_OBJECT_0) {
-        twin.Reset(started.hProcess);
+        twin = std::move(process);
         return {true, ""};
     }
     if (woken == WAIT_OBJECT_0 + 1) {
         DWORD status = 0;
-        GetExitCodeProcess(started.hProcess, &status);
-        CloseHandle(started.hProcess);
+        GetExitCodeProcess(process.get(), &status);
         return {false, std::string(NotRemapped) + TwinProgram + " ended with exit status " + std::to_string(status) +
                            " (its own lines say why)"};
     }
-    TerminateProcess(started.hProcess, 1);
-    CloseHandle(started.hProcess);
+    TerminateProcess(process.get(), 1);
     return {false, std::string(NotRemapped) + TwinProgram + " did not install its hook within " +
                        std::to_string(TwinStartWaitMs / 1000) + " seconds; ended it"};
 }
 
 TwinReport StopTwin(UniqueHandle& twin) {
     if (twin.get() == nullptr) return {true, ""};
-    HANDLE stop = OpenEventA(EVENT_MODIFY_STATE, FALSE, Flavour64.stopName);
-    if (stop != nullptr) {
-        SetEvent(stop);
-        CloseHandle(stop);
-    }
+    const UniqueHandle stop(OpenEventA(EVENT_MODIFY_STATE, FALSE, Flavour64.stopName));
+    if (stop.valid()) SetEvent(stop.get());
     DWORD status = 0;
     TwinReport report{true, ""};
     if (WaitForSingleObject(twin.get(), TwinStopWaitMs) != WAIT_OBJECT_0) {
@@ -140,6 +138,6 @@ TwinReport StopTwin(UniqueHandle& twin) {
         report = {false, std::string(TwinProgram) + " ended with exit status " + std::to_string(status) +
                              " (its own lines say why)"};
     }
-    twin.Reset(nullptr);
+    twin.Reset();
     return report;
 }

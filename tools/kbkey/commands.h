@@ -1,8 +1,10 @@
 // The subcommands of kbkey. Each gets the arguments after its own name and returns the exit
-// status: 0 nothing to report, 1 something to report (or not read), 2 a usage or read error.
+// status: 0 done with nothing to report, 1 something reported (check's mistakes) or the output
+// could not be written, NotReadStatus for a FILE that is not read, 2 a usage error.
 #pragma once
 
 #include "bindings/binding_table.h"
+#include "tools/check/findings.h"
 
 #include <string>
 
@@ -19,6 +21,13 @@ bool SelectCodePage(unsigned codePage);
 // The usage lines, and a usage error: "kbkey: MESSAGE" and the usage lines on standard error; returns 2.
 extern const char UsageText[];
 int UsageError(const std::string& message);
+
+// The exit status of every command for a FILE from which nothing is read.
+const int NotReadStatus = 2;
+
+// Why nothing was read from path, as kbkey check says it ("FILE: error: the file cannot be opened:
+// No such file or directory"), on standard error; returns NotReadStatus.
+int ReportNotRead(const char* path, const CheckDiagnostic& unread);
 
 // The table as kbkey dump prints it: "mode N" and the three quoted filters, then one line per
 // binding, "  0xTTTT:" and a space and "0xCCCC" for each code of the sequence, and " replace" at

@@ -28,8 +28,8 @@ const char Help[] =
     "  --cp 1252|932  read with this ANSI code page (default 1252); on Windows the\n"
     "                 system's own code page is used\n"
     "\n"
-    "Exit status: 0 nothing to report, 1 something reported or FILE not read,\n"
-    "2 usage error or FILE unreadable.\n";
+    "Exit status: 0 done, with nothing to report; 1 check reported mistakes; 2 a usage\n"
+    "error, or FILE not read: every command then says why as FILE: error: REASON.\n";
 
 struct Command {
     const char* name;

@@ -8,6 +8,7 @@
 
 #include "platform/win32.h"
 #include "tools/check/quote.h"
+#include "tools/common/win_util.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -22,10 +23,11 @@ namespace {
 // How often the windows are looked at.
 const DWORD SpyIntervalMs = 100;
 
-HANDLE SpyStop = nullptr;
+// Set on Ctrl+C; held until the program ends, as the console handler that sets it is.
+UniqueHandle SpyStop;
 
 BOOL WINAPI OnSpyConsoleEvent(DWORD) {
-    SetEvent(SpyStop);
+    SetEvent(SpyStop.get());
     return TRUE;
 }
 
@@ -60,8 +62,8 @@ int RunSpy(int argc, char** argv) {
     } else if (argc != 0) {
         return UsageError("spy takes no FILE; its only option is --count N");
     }
-    SpyStop = CreateEventA(nullptr, TRUE, FALSE, nullptr);
-    if (SpyStop == nullptr || !SetConsoleCtrlHandler(OnSpyConsoleEvent, TRUE)) {
+    SpyStop.Reset(CreateEventA(nullptr, TRUE, FALSE, nullptr));
+    if (!SpyStop.valid() || !SetConsoleCtrlHandler(OnSpyConsoleEvent, TRUE)) {
         std::fprintf(stderr, "kbkey: spy cannot watch for Ctrl+C (error %lu)\n", static_cast<unsigned long>(GetLastError()));
         return 2;
     }
@@ -78,6 +80,6 @@ int RunSpy(int argc, char** argv) {
             last = now;
             if (++printed == count) return 0;
         }
-        if (WaitForSingleObject(SpyStop, SpyIntervalMs) == WAIT_OBJECT_0) return 0;
+        if (WaitForSingleObject(SpyStop.get(), SpyIntervalMs) == WAIT_OBJECT_0) return 0;
     }
 }

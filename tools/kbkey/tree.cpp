@@ -5,8 +5,8 @@
 // text only when it is not empty.
 #include "tools/kbkey/commands.h"
 
+#include "tools/check/file_reading.h"
 #include "tools/check/quote.h"
-
 #include "xml/xml_file.h"
 #include "xml/xml_node.h"
 
@@ -55,11 +55,14 @@ void PrintTree(const XmlNode& root, std::FILE* out) {
 int RunTree(int argc, char** argv) {
     if (argc != 1) return UsageError(argc == 0 ? "tree needs a FILE" : "tree takes one FILE");
     const char* path = argv[0];
-    std::unique_ptr<XmlNode> root(LoadXmlFile(path));
-    if (!root) {
-        std::fprintf(stderr, "kbkey: %s: not read\n", path);
-        return 1;
-    }
-    PrintTree(*root, stdout);
+    // Printed while the file is read: the lines of a file of millions of attributes take memory too.
+    const auto print = [](const char* begin, const char* end) {
+        std::unique_ptr<XmlNode> root(BuildXmlDocument(begin, end));
+        if (!root) return false;
+        PrintTree(*root, stdout);
+        return true;
+    };
+    CheckDiagnostic unread;
+    if (!ReadBindingFile(path, print, unread)) return ReportNotRead(path, unread);
     return std::fflush(stdout) == 0 ? 0 : 1;
 }

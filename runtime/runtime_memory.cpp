@@ -3,7 +3,7 @@
 // throwing forms cannot throw in a module built without exceptions, and returning null from them
 // would have the standard containers write through it: they end the process instead (RuntimeFailFast),
 // which is what an uncaught std::bad_alloc would do.
-#include "module/runtime.h"
+#include "runtime/runtime.h"
 
 #include <cstddef>
 #include <new>

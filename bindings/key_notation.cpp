@@ -1,8 +1,6 @@
-// The key notation: modifier prefixes C-, M-, S-, W- before one character or one of 49 key names.
-#include "bindings/key_code.h"
-
-#include "bindings/key_spec_reading.h"
-#include "platform/win32.h"
+// The key notation (key_notation.h): the 49 key names, the per-process table they are looked up
+// in, and the module's parsers.
+#include "bindings/key_notation.h"
 
 #include <cstring>
 

@@ -1,8 +1,8 @@
-// The loader's walk as its observer sees it: what it reads, in its own order, and what it passes
-// over; kbkey check reports from these events alone.
-#include "bindings/binding_observer.h"
+// The loader's walk as a watch sees it: what it reads, in its own order, and what it passes over;
+// kbkey check reports from these events alone.
+#include "bindings/binding_walk.h"
 
-#include "bindings/key_code.h"
+#include "bindings/key_notation.h"
 #include "tests/support/binding_rows.h"
 #include "tests/support/key_names.h"
 #include "tests/support/side_by_side.h"
@@ -37,38 +37,41 @@ std::string Shown(const XmlNode* element) {
     return out + ">";
 }
 
-void Add(void* user, const std::string& event) { static_cast<std::vector<std::string>*>(user)->push_back(event); }
+// A watch that writes down what the walk tells it, one line an event.
+struct LogWatch {
+    static constexpr bool watching = true;
+    std::vector<std::string> log;
 
-void LogNoKeybind(void* user, const XmlNode*) { Add(user, "no keybind"); }
-void LogElement(void* user, const XmlNode* element, BindingPart part) {
-    Add(user, std::string("read ") + PartName(part) + " " + Shown(element));
-}
-void LogAttribute(void* user, const XmlNode* element, BindingPart, const std::string& name, bool read) {
-    Add(user, "  attribute " + name + " of " + Shown(element) + (read ? " read" : " ignored"));
-}
-void LogIgnoredText(void* user, const XmlNode* element, BindingPart) { Add(user, "  text of " + Shown(element) + " ignored"); }
-void LogIgnoredElement(void* user, const XmlNode* element, const XmlNode* parent, BindingPart parentPart) {
-    Add(user, "  " + Shown(element) + " in " + PartName(parentPart) + " " + Shown(parent) + " ignored");
-}
-void LogFilter(void* user, const XmlNode*, const char* name, size_t kept) {
-    Add(user, std::string("  filter ") + name + " keeps " + std::to_string(kept));
-}
-void LogReplace(void* user, const XmlNode* element, BindingPart, ReplaceValue value, bool replaces) {
-    Add(user, "  replace of " + Shown(element) + " is " + ReplaceName(value) + (replaces ? ", replaces" : ", passes on"));
-}
-void LogSkipped(void* user, const XmlNode* command) { Add(user, "  " + Shown(command) + " skipped"); }
-void LogBinding(void* user, const XmlNode* command, KeyCode trigger, const Binding& binding) {
-    Add(user, "  " + Shown(command) + " binds " + KeyCodeText(trigger) + " to " + KeySequenceText(binding.sequence) +
-                  (binding.replace ? " replacing" : ""));
-}
+    void NoKeybind(const XmlNode*) { log.push_back("no keybind"); }
+    void Element(const XmlNode* element, BindingPart part) {
+        log.push_back(std::string("read ") + PartName(part) + " " + Shown(element));
+    }
+    void Attribute(const XmlNode* element, BindingPart, const std::string& name, bool read) {
+        log.push_back("  attribute " + name + " of " + Shown(element) + (read ? " read" : " ignored"));
+    }
+    void IgnoredText(const XmlNode* element, BindingPart) { log.push_back("  text of " + Shown(element) + " ignored"); }
+    void IgnoredElement(const XmlNode* element, const XmlNode* parent, BindingPart parentPart) {
+        log.push_back("  " + Shown(element) + " in " + PartName(parentPart) + " " + Shown(parent) + " ignored");
+    }
+    void Filter(const XmlNode*, const char* name, size_t kept) {
+        log.push_back(std::string("  filter ") + name + " keeps " + std::to_string(kept));
+    }
+    void Replace(const XmlNode* element, BindingPart, ReplaceValue value, bool replaces) {
+        log.push_back("  replace of " + Shown(element) + " is " + ReplaceName(value) +
+                      (replaces ? ", replaces" : ", passes on"));
+    }
+    void SkippedCommand(const XmlNode* command) { log.push_back("  " + Shown(command) + " skipped"); }
+    void Bound(const XmlNode* command, KeyCode trigger, const Binding& binding) {
+        log.push_back("  " + Shown(command) + " binds " + KeyCodeText(trigger) + " to " +
+                      KeySequenceText(binding.sequence) + (binding.replace ? " replacing" : ""));
+    }
+};
 
 std::vector<std::string> WalkLog(const std::string& bytes, BindingModeList& table) {
-    std::vector<std::string> log;
-    const BindingObserver observer = {&log,      LogNoKeybind, LogElement, LogAttribute, LogIgnoredText,
-                                      LogIgnoredElement, LogFilter, LogReplace, LogSkipped, LogBinding};
+    LogWatch watch;
     std::unique_ptr<XmlNode> root(BuildXmlDocument(bytes.data(), bytes.data() + bytes.size()));
-    ApplyBindingDocument(root.get(), table, observer);
-    return log;
+    WalkBindingDocument(root.get(), table, watch);
+    return watch.log;
 }
 
 class BindingWalk : public testing::Test {
@@ -76,7 +79,7 @@ protected:
     void SetUp() override { FillKeyNameTable(); }
 };
 
-TEST_F(BindingWalk, ObserverIsToldWhatIsReadAndWhatIsPassedOver) {
+TEST_F(BindingWalk, WatchIsToldWhatIsReadAndWhatIsPassedOver) {
     const std::string file =
         "<keybind note='x'>top\n"
         "  <mode cls='Edit' class='y' replace='maybe'>keys?\n"

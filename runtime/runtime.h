@@ -1,11 +1,17 @@
-// The DLL's own small runtime (module/runtime*.cpp): entry point, static construction and
-// clean-up, operator new and delete over the process heap, the C memory and string functions the
-// compiler and the standard containers call, and stand-ins for the library's throw helpers. The
-// module is built without exceptions and RTTI and links no C runtime, so that it imports from
-// KERNEL32 and USER32 alone.
+// The DLL's own small runtime (runtime/*.cpp): entry point, static construction and clean-up,
+// operator new and delete over the process heap, the C memory and string functions the compiler
+// and the standard containers call, and stand-ins for the library's throw helpers. The module is
+// built without exceptions and RTTI and links no C runtime, so that it imports from KERNEL32 and
+// USER32 alone. The runtime sits under everything else of the module: it includes only
+// platform/win32.h, and calls up into the DLL through DllMain alone.
 #pragma once
 
 #include "platform/win32.h"
+
+// The DLL's own entry, which every DLL built on this runtime defines (the module's is in
+// module/dll_main.cpp): the runtime's entry point calls it after the static constructors on attach,
+// and before the clean-up on detach.
+extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved);
 
 // Process exit codes of RuntimeFailFast, the ones Windows itself uses for these failures, so that a
 // crash report reads as it would for any other program.

@@ -1,5 +1,10 @@
-// The markup scanner. Every position handed out lies in [begin, end]; no byte outside the range is
-// read, and nothing is allocated or copied.
+// The markup scanner's steps: the byte classes, the one search that every step is made of, and the
+// scan loop over a watch. They implement markup_scanner.h twice: markup_scan.cpp builds the
+// module's scan from them (with NoScanWatch), markup_scan_watched.cpp a tool's scan that tells what
+// it finds. Each of the two compiles its own copy of the steps, so that the module's scan is built
+// exactly as if they were its alone.
+#pragma once
+
 #include "xml/markup_scanner.h"
 
 #include <cstddef>
@@ -9,26 +14,6 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
-
-// The Shift_JIS lead bytes 0x81-0x9F and 0xE0-0xFC.
-constexpr unsigned char LeadByteTable[256] = {
-    0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,  // 0x00
-    0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,  // 0x10
-    0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,  // 0x20
-    0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,  // 0x30
-    0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,  // 0x40
-    0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,  // 0x50
-    0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,  // 0x60
-    0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,  // 0x70
-    0, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1,  // 0x80
-    1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1,  // 0x90
-    0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,  // 0xA0
-    0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,  // 0xB0
-    0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,  // 0xC0
-    0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,  // 0xD0
-    1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1,  // 0xE0
-    1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 0, 0, 0,  // 0xF0
-};
 
 namespace {
 
@@ -69,14 +54,24 @@ const char Equals = '=';
 const char Apostrophe = '\'';
 const char Quotation = '"';
 
+// The watch of a scan: the module's, NoScanWatch, is told nothing, and its searches compile to the
+// searches alone; a tool's (markup_scan_watched.cpp) passes what the scan finds on to an
+// XmlScanWatch.
+struct NoScanWatch {
+    static constexpr bool watching = false;
+};
+
+
 // The byte-by-byte walk of ScanTo from p up to groupEnd: the stop, or null when it reaches groupEnd
-// without one (p then is where the walk goes on; a lead byte may take it one past groupEnd).
-template <unsigned ClassMask>
-inline const char* WalkTo(const char*& p, const char* groupEnd, const char* end) {
+// without one (p then is where the walk goes on; a lead byte may take it one past groupEnd). Each
+// lead byte that it pairs with the byte after it is told to watch.
+template <unsigned ClassMask, class Watch>
+inline const char* WalkTo(const char*& p, const char* groupEnd, const char* end, Watch watch) {
     while (p < groupEnd) {
         const unsigned c = ClassOf(p) & ClassMask;
         if (c & ~XmlClassLead) return p;
         if (c & XmlClassLead) {
+            if constexpr (Watch::watching) watch.LeadByte(p);
             if (end - p <= 2) {
                 p = end;
                 return end;
@@ -159,8 +154,8 @@ inline int FirstFlagged(GroupBits flags) {
 // end, up to limit: the flags of its bytes from end on are dropped. The mask is a template
 // argument because every search knows its classes when it is written, and a group test built for
 // them is a few comparisons where one for any mask would test every class.
-template <unsigned ClassMask>
-inline const char* ScanTo(const char* p, const char* end, const char* limit) {
+template <unsigned ClassMask, class Watch>
+inline const char* ScanTo(const char* p, const char* end, const char* limit, Watch watch) {
     while (p < end && limit - p >= GroupBytes) {
         GroupFlags group = TestGroup<ClassMask>(p);
         if (!(ClassMask & XmlClassLead)) group.highs = 0;
@@ -180,10 +175,16 @@ inline const char* ScanTo(const char* p, const char* end, const char* limit) {
         }
         const char* groupEnd = left < GroupBytes ? end : p + GroupBytes;
         p += FirstFlagged(firstHigh);
-        if (const char* stop = WalkTo<ClassMask>(p, groupEnd, end)) return stop;
+        if (const char* stop = WalkTo<ClassMask>(p, groupEnd, end, watch)) return stop;
     }
-    if (const char* stop = WalkTo<ClassMask>(p, end, end)) return stop;
+    if (const char* stop = WalkTo<ClassMask>(p, end, end, watch)) return stop;
     return end;
+}
+
+template <unsigned ClassMask>
+inline const char* ScanTo(const char* p, const char* end, const char* limit) {
+    NoScanWatch none;
+    return ScanTo<ClassMask>(p, end, limit, none);
 }
 
 template <unsigned ClassMask>
@@ -272,65 +273,22 @@ inline const char* CutOffReference(const char* p, const char* end) {
     return end;
 }
 
-}  // namespace
-
-template <unsigned ClassMask>
-const char* ScanToClass(const char* position, const char* end, const char* limit) {
-    return ScanTo<ClassMask>(position, end, limit);
-}
-
-// Built for the scanner's own searches only, the ones the header names.
-template const char* ScanToClass<XmlTagEnd>(const char*, const char*, const char*);
-template const char* ScanToClass<XmlTextEnd>(const char*, const char*, const char*);
-template const char* ScanToClass<XmlNameEnd>(const char*, const char*, const char*);
-template const char* ScanToClass<XmlAttributeNameEnd>(const char*, const char*, const char*);
-template const char* ScanToClass<XmlApostropheEnd>(const char*, const char*, const char*);
-template const char* ScanToClass<XmlQuotationEnd>(const char*, const char*, const char*);
-template const char* ScanToClass<XmlReferenceStart>(const char*, const char*, const char*);
-template const char* ScanToClass<XmlReferenceEnd>(const char*, const char*, const char*);
-
-const char* SkipWhitespace(const char* position, const char* end) { return SkipSpace(position, end); }
-
-bool NextAttribute(const char* start, const char* end, const char** nameBegin, const char** nameEnd,
-                   const char** valueBegin, const char** cursor) {
-    return Attribute(start, end, nameBegin, nameEnd, valueBegin, cursor, end);
-}
-
-int NextMarkupToken(const char* position, const char* end, const char** next) {
-    const char* p = position;
-    if (p >= end) return XmlTokenEnd;
-
-    if (*p == LessThan) {
-        const char* q = ScanTo<XmlTagEnd>(p, end);
-        if (q == end) {
-            *next = p;
-            return XmlTokenIncomplete;
-        }
-        *next = q + 1;
-        const char after = p[1];  // q > p, so p + 1 is inside the range
-        if (after == Exclamation || after == Question) return XmlTokenSkipped;
-        if (after == Slash) return XmlTokenEndTag;
-        return XmlTokenStartTag;
-    }
-
-    const char* q = ScanTo<XmlTextEnd>(p, end);
-    *next = q < end ? q : CutOffReference(p, end);
-    return XmlTokenText;
-}
-
 // The token steps of NextMarkupToken, taken in one loop with the reports. A text run is first
 // walked over its leading whitespace: no whitespace byte is a lead byte, so this is the same walk
 // as the search for the next less-than sign, and a run of whitespace alone, which is never
-// reported, is passed without a second look. The search goes on from the first other byte.
-int ScanMarkup(const XmlHandlers* handlers, const char* begin, const char* end, const char** next) {
+// reported, is passed without a second look. The search goes on from the first other byte. The
+// searches for the end of a tag and of a text tell watch what they find.
+template <class Watch>
+inline int Scan(const XmlHandlers* handlers, const char* begin, const char* end, const char** next, Watch watch) {
     const char* p = begin;
     while (p < end) {
         if (*p == LessThan) {
-            const char* q = ScanTo<XmlTagEnd>(p, end);
+            const char* q = ScanTo<XmlTagEnd>(p, end, end, watch);
             if (q == end) {
                 if (next) *next = p;
                 return p == begin ? 0 : XmlTokenIncomplete;
             }
+            if constexpr (Watch::watching) watch.Tag(p, q);
             const char after = p[1];
             if (after == Slash)
                 ReportEndTag(handlers, p + 2, q, end);
@@ -349,7 +307,7 @@ int ScanMarkup(const XmlHandlers* handlers, const char* begin, const char* end, 
             p = text;
             continue;
         }
-        const char* q = ScanTo<XmlTextEnd>(text, end);
+        const char* q = ScanTo<XmlTextEnd>(text, end, end, watch);
         if (q == end) {
             q = CutOffReference(text, end);
             if (q == p) {
@@ -367,3 +325,5 @@ int ScanMarkup(const XmlHandlers* handlers, const char* begin, const char* end, 
     if (next && begin != end) *next = end;
     return XmlTokenEnd;
 }
+
+}  // namespace

@@ -1,8 +1,7 @@
 // The module's entry point. The loader calls it, not DllMain: on attach it runs the static
 // constructors and then DllMain; on detach it runs DllMain and then the static clean-up, the
 // destructors in the reverse order of construction.
-#include "module/module.h"
-#include "module/runtime.h"
+#include "runtime/runtime.h"
 
 typedef void (*RuntimeFunction)();
 

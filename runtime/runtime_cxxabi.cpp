@@ -5,7 +5,7 @@
 // std::string is instantiated here. The library's header declares the instantiation external, so
 // without this one the string's members would come from the library's own copy, which is built
 // with exceptions and drags in the exception machinery and the C runtime behind it.
-#include "module/runtime.h"
+#include "runtime/runtime.h"
 
 #include <string>
 

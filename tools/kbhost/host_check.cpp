@@ -1,0 +1,89 @@
+// What the hosts make of a check of the binding file (host_check.h).
+#include "tools/kbhost/host_check.h"
+
+#include "tools/check/binding_list.h"
+#include "tools/check/file_reading.h"
+
+namespace {
+
+std::string Plural(int n, const char* one, const char* many) { return std::to_string(n) + " " + (n == 1 ? one : many); }
+
+}  // namespace
+
+std::vector<std::string> HostCheck::Lines() const {
+    std::vector<std::string> lines;
+    for (const CheckDiagnostic& d : check.diagnostics) lines.push_back(FormatDiagnostic(path, d));
+    return lines;
+}
+
+std::vector<std::string> HostCheck::Bindings() const { return BindingListLines(check); }
+
+HostCheck CheckHostBindings(const char* path, std::string* bytes) {
+    HostCheck result{path, BindingCheck()};
+    if (bytes == nullptr) {
+        result.check = CheckBindingFile(path);
+        return result;
+    }
+    // The bytes are checked where they were copied to, so that what is published is what was
+    // checked; nothing of a file that is not read is kept.
+    bytes->clear();
+    const auto copyAndCheck = [bytes, &result](const char* begin, const char* end) {
+        bytes->assign(begin, end);
+        result.check = CheckBindingDocument(bytes->data(), bytes->data() + bytes->size());
+        return result.check.read;
+    };
+    CheckDiagnostic unread;
+    if (!ReadBindingFile(path, copyAndCheck, unread)) {
+        bytes->clear();
+        result.check = BindingCheck();
+        result.check.diagnostics.push_back(unread);
+    }
+    return result;
+}
+
+std::vector<std::string> ReportLines(const char* program, const HostCheck& check, const char* shower) {
+    std::vector<std::string> lines = check.Lines();
+    const std::string prefix = std::string(program) + ": ";
+    if (!check.Read())
+        lines.push_back(prefix + UnreadText(check.path));
+    else if (check.HasMistakes())
+        lines.push_back(prefix + CountText(check.Errors(), check.Warnings()) + " in " + check.path + " (" + shower +
+                        " shows them again)");
+    return lines;
+}
+
+std::string CountText(int errors, int warnings) {
+    return Plural(errors, "error", "errors") + " and " + Plural(warnings, "warning", "warnings");
+}
+
+std::string InUseText(const HostCheck& check) {
+    const BindingsInUse inUse = CountBindingsInUse(check.check);
+    if (inUse.bindings == 0) return "no bindings are in use";
+    return Plural(inUse.bindings, "binding", "bindings") + " in " + Plural(inUse.modes, "mode", "modes") +
+           (inUse.bindings == 1 ? " is in use" : " are in use");
+}
+
+std::string AppliedText(const HostCheck& check) {
+    std::string text = "applied " + check.path;
+    if (check.HasMistakes()) text += " with " + CountText(check.Errors(), check.Warnings());
+    return text + ": " + InUseText(check);
+}
+
+std::string NotAppliedText(const HostCheck& check) {
+    std::string why;
+    if (check.Feedback())
+        why = "a binding in " + check.path + " feeds back into its own trigger";
+    else if (!check.Read())
+        why = "the module cannot read " + check.path;
+    else
+        why = CountText(check.Errors(), check.Warnings()) + " in " + check.path;
+    return "not applied: " + why + "; the bindings in use stay as they were";
+}
+
+std::string UnreadText(const std::string& path) { return "the module binds no keys: it cannot read " + path; }
+
+std::string RefusalText(const std::string& path, const char* remedy) {
+    return "not installing the hook: a binding in " + path +
+           " feeds back into its own trigger, and the module would repeat its keys without end; fix the file and " +
+           remedy;
+}
