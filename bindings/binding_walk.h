@@ -68,6 +68,8 @@ void TellElement(const XmlNode* element, BindingPart part, const XmlNode* keybin
 //                                          and whether the mode's commands (or the command)
 //                                          replace their triggers, the mode's default counted in
 //   SkippedCommand(command)                a command whose "type" is not "keyseq" (or that has none)
+//   UnboundTrigger(command)                a command whose trigger is a character that no key
+//                                          types: it binds nothing
 //   Bound(command, code, binding)          a command has bound its trigger's code in the mode
 template <class Watch>
 void WalkBindingDocument(const XmlNode* root, BindingModeList& table, Watch& watch) {
@@ -116,7 +118,10 @@ void WalkBindingDocument(const XmlNode* root, BindingModeList& table, Watch& wat
                 continue;
             }
             const KeyCode code = ParseKeySpec(command->GetAttributeCStr(TriggerAttribute));
-            if (code == InvalidKeyCode) continue;  // no key can press it
+            if (code == InvalidKeyCode) {  // no key can press it
+                if constexpr (Watch::watching) watch.UnboundTrigger(command);
+                continue;
+            }
             const ReplaceValue replace = ReadReplace(command->GetAttributeCStr(ReplaceAttribute));
             const bool replaces = replace == ReplaceValue::Absent ? modeReplaces : replace == ReplaceValue::Yes;
             if constexpr (Watch::watching)

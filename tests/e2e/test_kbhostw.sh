@@ -229,6 +229,31 @@ tray_end
 # A file that feeds back installs no hook, so that no key is remapped, and opens the check window
 # at once; saved mended, it installs the hook. (What the window and the lines say is the model's,
 # tested natively.)
+# Check bindings... on a file without mistakes shows every binding it holds, in the key notation,
+# as the window's controls hold the text.
+e2e_case check-bindings-on-a-clean-file-lists-every-binding
+e2e_bindings <<'XML'
+<keybind>
+  <mode cls="Edit" topcls="Notepad">
+    <command type="keyseq" trigger="C-k">S-END DELETE</command>
+  </mode>
+  <mode cls="Edit" replace="yes">
+    <command type="keyseq" trigger="C-f">RIGHT</command>
+    <command type="keyseq" trigger="S-M-F4" replace="no">C-END</command>
+    <command type="keyseq" trigger="C-w"></command>
+  </mode>
+</keybind>
+XML
+tray_start
+e2e_ok && tray_query command check >/dev/null
+tray_await_window keybind.check
+tray_window_has "Static: No mistakes in $(e2e_winpath kbkey.xml); 4 bindings in 2 modes are in use." \
+    "Edit: mode 1 cls=\"Edit\" topcls=\"Notepad\"" "  C-k     S-END DELETE" \
+    "mode 2 cls=\"Edit\"" "  C-f     RIGHT  replaces" "  M-S-F4  C-END" "  C-w     (no keys)  replaces"
+e2e_ok && tray_query ok keybind.check >/dev/null
+e2e_ok && { kb_poll "$E2E_TIMEOUT" tray_window_gone keybind.check || e2e_fail "the check window did not close"; }
+tray_end
+
 e2e_case binding-that-feeds-back-opens-the-check-window-and-installs-no-hook
 e2e_bindings <<'XML'
 <keybind>

@@ -160,6 +160,11 @@ TEST(KbkeyCheck, KeysThatNameNoKey) {
          "FILE:3:5: warning: \"C-x\" is bound to no keys: pressing it only releases its modifiers\n"
          "FILE:3:42: error: no key of this keyboard layout types \"\\xb0\": the module skips it\n",
          1},
+        {"trigger-character-that-no-key-types", EditMode(Command("C-\xB0", "RIGHT")),
+         "FILE:2:3: warning: this mode binds no keys\n"
+         "FILE:3:37: error: no key of this keyboard layout types \"\\xb0\": no key press matches this trigger, and "
+         "the module binds nothing to it\n",
+         1},
         {"shifted-character-names-its-key-only", EditMode(Command("C-x", "?")),
          "FILE:3:42: warning: \"?\" is typed with Shift, but one character names only its key: this presses that "
          "key without Shift; write \"S-?\" to type \"?\"\n",

@@ -61,6 +61,7 @@ struct LogWatch {
                       (replaces ? ", replaces" : ", passes on"));
     }
     void SkippedCommand(const XmlNode* command) { log.push_back("  " + Shown(command) + " skipped"); }
+    void UnboundTrigger(const XmlNode* command) { log.push_back("  " + Shown(command) + " binds nothing"); }
     void Bound(const XmlNode* command, KeyCode trigger, const Binding& binding) {
         log.push_back("  " + Shown(command) + " binds " + KeyCodeText(trigger) + " to " +
                       KeySequenceText(binding.sequence) + (binding.replace ? " replacing" : ""));
@@ -85,6 +86,7 @@ TEST_F(BindingWalk, WatchIsToldWhatIsReadAndWhatIsPassedOver) {
         "  <mode cls='Edit' class='y' replace='maybe'>keys?\n"
         "    <command type='keyseq' trigger='C-f' replace='yes' extra='1'>RIGHT</command>\n"
         "    <command type='text' trigger='C-b'>LEFT</command>\n"
+        "    <command type='keyseq' trigger='C-\xA7'>x</command>\n"
         "    <command type='keyseq' trigger='C-f'>END<sub /></command>\n"
         "    <other />\n"
         "  </mode>\n"
@@ -118,6 +120,10 @@ TEST_F(BindingWalk, WatchIsToldWhatIsReadAndWhatIsPassedOver) {
         "  attribute trigger of <command C-b> read",
         "  attribute type of <command C-b> read",
         "  <command C-b> skipped",
+        "read command <command C-\xA7>",
+        "  attribute trigger of <command C-\xA7> read",
+        "  attribute type of <command C-\xA7> read",
+        "  <command C-\xA7> binds nothing",
         "read command <command C-f>",
         "  attribute trigger of <command C-f> read",
         "  attribute type of <command C-f> read",

@@ -250,6 +250,11 @@ struct SchemaCheck {
                            MeantHint(Trimmed(type.text), {KeySequenceType}));
     }
 
+    void UnboundTrigger(const XmlNode* command) {
+        const DecodedText trigger = document.Value(command, TriggerAttribute, findings);
+        CheckKeySpec(trigger.text, KeyRole::Trigger, document.ValueOffset(command, TriggerAttribute), findings);
+    }
+
     void Bound(const XmlNode* command, KeyCode code, const Binding& binding) {
         const size_t tag = TagOf(command);
         const DecodedText trigger = document.Value(command, TriggerAttribute, findings);
