@@ -11,7 +11,6 @@ namespace {
 // system had none to give, and nothing is taken then.
 DWORD TakingSlot = TLS_OUT_OF_INDEXES;
 
-
 BYTE ScanCodeOf(LPARAM lParam) { return static_cast<BYTE>(static_cast<DWORD>(lParam) >> 16); }
 
 bool IsKeyMessage(UINT message) {
