@@ -203,13 +203,13 @@ TEST(KeyText, ReadsBackAsTheSameCode) {
     for (char c = 0x21; c < 0x7F; ++c) keys.push_back(std::string(1, c));
     for (const std::string& key : keys) {
         for (unsigned prefixes = 0; prefixes < 16; ++prefixes) {
-            std::string spec;
+            std::string written;
             for (unsigned i = 0; i < 4; ++i)
-                if (prefixes & (1u << i)) spec += std::string(1, KeyPrefixes[i].letter) + "-";
-            spec += key;
-            const KeyCode code = ParseKeySpec(spec.c_str());
+                if (prefixes & (1u << i)) written += std::string(1, KeyPrefixes[i].letter) + "-";
+            written += key;
+            const KeyCode code = ParseKeySpec(written.c_str());
             const std::string text = KeyText(code, characters);
-            EXPECT_EQ(ParseKeySpec(text.c_str()), code) << spec << " shown as " << text;
+            EXPECT_EQ(ParseKeySpec(text.c_str()), code) << written << " shown as " << text;
         }
     }
 }
