@@ -9,13 +9,11 @@
 #include "bindings/binding_table.h"
 #include "bindings/live_table.h"
 #include "hook/chain_depth.h"
+#include "hook/key_message.h"
 #include "hook/key_synthesis.h"
 #include "hook/type_ahead.h"
 
 namespace {
-
-// Bit 31 of lParam: the transition state, set while the key is being released.
-bool IsKeyUp(LPARAM lParam) { return (static_cast<DWORD>(lParam) & 0x80000000u) != 0; }
 
 void GatherContext(WindowClasses& context) {
     context.cls[0] = '\0';

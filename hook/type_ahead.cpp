@@ -4,6 +4,7 @@
 
 #include "bindings/key_code.h"
 #include "hook/chain_depth.h"
+#include "hook/key_message.h"
 
 namespace {
 
@@ -11,14 +12,9 @@ namespace {
 // system had none to give, and nothing is taken then.
 DWORD TakingSlot = TLS_OUT_OF_INDEXES;
 
-BYTE ScanCodeOf(LPARAM lParam) { return static_cast<BYTE>(static_cast<DWORD>(lParam) >> 16); }
-
 bool IsKeyMessage(UINT message) {
     return message == WM_KEYDOWN || message == WM_KEYUP || message == WM_SYSKEYDOWN || message == WM_SYSKEYUP;
 }
-
-// Bit 30 of lParam: the key was down before this message (an auto-repeat).
-bool IsRepeat(LPARAM lParam) { return (static_cast<DWORD>(lParam) & 0x40000000u) != 0; }
 
 bool SameKeyMessage(const MSG& msg, WPARAM wParam, LPARAM lParam) {
     return (msg.message == WM_KEYDOWN || msg.message == WM_SYSKEYDOWN) && (msg.wParam & 0xFFFF) == (wParam & 0xFFFF) &&
@@ -52,16 +48,15 @@ BYTE SidedKey(BYTE vk, BYTE scan, bool extended) {
 }
 
 // The input that types a kept key again: its key, scan code, extended flag and direction from the
-// message's lParam (bits 16-23, 24 and 31), and its extra information.
+// message's lParam, and its extra information.
 INPUT InputOf(const KeptKey& key) {
-    const DWORD bits = static_cast<DWORD>(key.lParam);
-    const BYTE scan = static_cast<BYTE>(bits >> 16);
-    const bool extended = (bits & 0x01000000u) != 0;
+    const BYTE scan = ScanCodeOf(key.lParam);
+    const bool extended = IsExtended(key.lParam);
     INPUT input;
     input.type = INPUT_KEYBOARD;
     input.ki.wVk = SidedKey(static_cast<BYTE>(key.wParam), scan, extended);
     input.ki.wScan = scan;
-    input.ki.dwFlags = (extended ? KEYEVENTF_EXTENDEDKEY : 0) | ((bits & 0x80000000u) != 0 ? KEYEVENTF_KEYUP : 0);
+    input.ki.dwFlags = (extended ? KEYEVENTF_EXTENDEDKEY : 0) | (IsKeyUp(key.lParam) ? KEYEVENTF_KEYUP : 0);
     input.ki.time = 0;
     input.ki.dwExtraInfo = key.extra;
     return input;
@@ -137,11 +132,9 @@ bool Take(TypedAhead& ahead, const WPARAM* wParam, const LPARAM* lParam, bool un
 
 // Whether the kept key is a release of the held key (a side, or the generic code of either side).
 bool Releases(const KeptKey& key, BYTE held) {
-    const DWORD bits = static_cast<DWORD>(key.lParam);
-    if ((bits & 0x80000000u) == 0) return false;
+    if (!IsKeyUp(key.lParam)) return false;
     const BYTE vk = static_cast<BYTE>(key.wParam);
-    const BYTE side = SidedKey(vk, static_cast<BYTE>(bits >> 16), (bits & 0x01000000u) != 0);
-    return side == held || vk == held;
+    return SidedKey(vk, ScanCodeOf(key.lParam), IsExtended(key.lParam)) == held || vk == held;
 }
 
 }  // namespace
@@ -173,8 +166,8 @@ bool TakeTypedAhead(WPARAM wParam, LPARAM lParam, TypedAhead& ahead) {
     // system gives in the hook (which may be the message's, or the one taken before it).
     if (!ahead.triggerTaken && ScanCodeOf(lParam) == 0) {
         const KeptKey* next = ahead.count > 0 ? &ahead.keys[0] : nullptr;
-        const bool release = next != nullptr && (next->wParam & 0xFF) == (wParam & 0xFF) &&
-                             (static_cast<DWORD>(next->lParam) & 0x80000000u) != 0 && ScanCodeOf(next->lParam) == 0;
+        const bool release = next != nullptr && Releases(*next, static_cast<BYTE>(VirtualKeyOf(wParam))) &&
+                             ScanCodeOf(next->lParam) == 0;
         ahead.triggerExtra = release ? next->extra : inHook;
     }
     return full;
