@@ -87,10 +87,11 @@ int Usage() {
     return 2;
 }
 
-bool ParseCount(const char* text, long& value) {
+// A whole number of at least least, written in full.
+bool ParseCount(const char* text, long& value, long least = 1) {
     char* end = nullptr;
     value = std::strtol(text, &end, 10);
-    return end != text && *end == '\0' && value > 0;
+    return end != text && *end == '\0' && value >= least;
 }
 
 int KeyDowns(long count, long modes) {
@@ -163,7 +164,7 @@ int main(int argc, char** argv) {
     if (argc == 4 && std::strcmp(argv[1], "keydowns") == 0 && ParseCount(argv[2], a) && ParseCount(argv[3], b))
         return KeyDowns(a, b);
     if (argc == 4 && std::strcmp(argv[1], "fires") == 0 && ParseCount(argv[2], a) &&
-        (std::strcmp(argv[3], "0") == 0 || ParseCount(argv[3], b)))
+        ParseCount(argv[3], b, 0))
         return Fires(a, b);
     if (argc == 3 && std::strcmp(argv[1], "footprint") == 0 && ParseCount(argv[2], a)) return Footprint(a);
     if (argc == 4 && std::strcmp(argv[1], "loadxml") == 0 && ParseCount(argv[2], a) && ParseCount(argv[3], b))

@@ -447,19 +447,6 @@ BOOL WINAPI GetKeyboardState(BYTE* lpKeyState) {
     return TRUE;
 }
 
-// A generic Shift, Ctrl or Alt reads down whenever a side does; it is down by itself only where
-// neither side is.
-BOOL WINAPI SetKeyboardState(BYTE* lpKeyState) {
-    if (Logging()) Log("SetKeyboardState()");
-    ThreadState& thread = ThisThread();
-    for (int vk = 0; vk < 256; ++vk) thread.keyDown[vk] = (lpKeyState[vk] & 0x80) != 0;
-    const int sides[3][3] = {{VK_SHIFT, VK_LSHIFT, VK_RSHIFT}, {VK_CONTROL, VK_LCONTROL, VK_RCONTROL},
-                             {VK_MENU, VK_LMENU, VK_RMENU}};
-    for (const auto& m : sides)
-        if (thread.keyDown[m[1]] || thread.keyDown[m[2]]) thread.keyDown[m[0]] = false;
-    return TRUE;
-}
-
 namespace {
 
 bool IsAltKey(int vk) { return vk == VK_MENU || vk == VK_LMENU || vk == VK_RMENU; }
@@ -580,6 +567,17 @@ bool Take(MSG& out, UINT first, UINT last) {
 }
 
 }  // namespace
+
+// A generic Shift, Ctrl or Alt reads down whenever a side does; it is down by itself only where
+// neither side is.
+BOOL WINAPI SetKeyboardState(BYTE* lpKeyState) {
+    if (Logging()) Log("SetKeyboardState()");
+    ThreadState& thread = ThisThread();
+    for (int vk = 0; vk < 256; ++vk) thread.keyDown[vk] = (lpKeyState[vk] & 0x80) != 0;
+    for (int side : {VK_LSHIFT, VK_RSHIFT, VK_LCONTROL, VK_RCONTROL, VK_LMENU, VK_RMENU})
+        if (thread.keyDown[side]) thread.keyDown[GenericOf(side)] = false;
+    return TRUE;
+}
 
 namespace sim {
 

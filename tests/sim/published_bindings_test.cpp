@@ -56,7 +56,6 @@ protected:
     void StartProcess() {
         ResetModuleGlobals();
         DllMain(Instance, DLL_PROCESS_ATTACH, nullptr);
-        AttachTypeAhead();
         Arrange(InEdit);
         sim::SetKeyDown(VK_LCONTROL);
     }

@@ -60,7 +60,7 @@ std::string Received(const std::vector<sim::TakenMessage>& taken) {
     for (const sim::TakenMessage& t : taken) {
         const int vk = static_cast<int>(VirtualKeyOf(t.msg.wParam));
         if (t.msg.message != WM_KEYDOWN && t.msg.message != WM_SYSKEYDOWN) continue;
-        if (vk == VK_CONTROL || vk == VK_SHIFT || vk == VK_MENU || vk == 0xE8) continue;
+        if (vk == VK_CONTROL || vk == VK_SHIFT || vk == VK_MENU || vk == MaskKey) continue;
         std::string name = VirtualKeyText(vk);
         if (vk >= 'A' && vk <= 'Z') name = std::string(1, static_cast<char>(vk - 'A' + 'a'));
         out += (out.empty() ? "" : " ") + std::string(t.ctrl ? "C-" : "") + (t.alt ? "M-" : "") + (t.shift ? "S-" : "") +
