@@ -2,6 +2,7 @@
 #include "bindings/live_table.h"
 
 #include <new>
+#include <utility>
 
 LONG SeenBindingsHint = 0;
 DWORD TableGeneration = 0;
@@ -57,30 +58,40 @@ bool HandOverTable(BindingModeList* table) {
     return true;
 }
 
+namespace {
+
+// Reads the newest published bindings and hands them over when they are new. False when they are
+// to be looked at again at the next key-down: the hand-over could not be made.
+bool TakeUpNewest() {
+    if (LiveBindingPath[0] == '\0') return true;
+    BindingModeList read;
+    DWORD generation = 0;
+    if (ReadPublishedBindings(LiveBindingPath, TableGeneration, read, generation, LiveHold) != PublishedRead::Read)
+        return true;
+    BindingModeList* table = new (std::nothrow) BindingModeList(std::move(read));
+    if (table == nullptr) return true;  // no room for a second table: the one in use stays
+    if (!HandOverTable(table)) {
+        delete table;
+        return false;
+    }
+    TableGeneration = generation;
+    return true;
+}
+
+}  // namespace
+
 void TakeUpPublishedBindings() {
     if (InterlockedCompareExchange(&TakingUp, 1, 0) != 0) return;
     const LONG hint = SharedBindingsHint;
-    BindingModeList* table = LiveBindingPath[0] != '\0' ? new (std::nothrow) BindingModeList() : nullptr;
-    DWORD generation = 0;
-    switch (table ? ReadPublishedBindings(LiveBindingPath, TableGeneration, *table, generation, LiveHold)
-                  : PublishedRead::None) {
-    case PublishedRead::Read:
-        if (!HandOverTable(table)) break;  // looked at again at the next key-down
-        table = nullptr;
-        TableGeneration = generation;
-        SeenBindingsHint = hint;
-        break;
-    case PublishedRead::Unchanged:
-    case PublishedRead::None:
-        SeenBindingsHint = hint;
-        break;
-    }
-    delete table;
+    // While a key-down that began before the last hand-over still reads the table the next one
+    // would replace, nothing is read: the bindings are looked at again at the next key-down.
+    if (Slots[1 - ActiveSlot].readers == 0 && TakeUpNewest()) SeenBindingsHint = hint;
     InterlockedExchange(&TakingUp, 0);
 }
 
 void ReleaseLiveTables() {
     for (TableSlot& slot : Slots) {
+        // The static table stays: it is destroyed after the detach, with the module's other statics.
         if (slot.table != nullptr && slot.table != &BindingTable) delete slot.table;
         slot.table = nullptr;
         slot.readers = 0;
