@@ -26,9 +26,9 @@ bool OpenPublisher(BindingPublisher& publisher, const char* path, DWORD& error) 
     PublishedName name;
     CurrentSectionName(path, name);
     bool alreadyThere = false;
-    publisher.current = CreateSection(name, sizeof(PublishedCurrent), alreadyThere, error);
-    if (publisher.current == nullptr) return false;
-    auto* record = static_cast<PublishedCurrent*>(MapViewOfFile(publisher.current, FILE_MAP_WRITE, 0, 0, 0));
+    publisher.sections.current = CreateSection(name, sizeof(PublishedCurrent), alreadyThere, error);
+    if (publisher.sections.current == nullptr) return false;
+    auto* record = static_cast<PublishedCurrent*>(MapViewOfFile(publisher.sections.current, FILE_MAP_WRITE, 0, 0, 0));
     if (record == nullptr) {
         error = GetLastError();
         ClosePublisher(publisher);
@@ -79,7 +79,7 @@ bool PublishBindings(BindingPublisher& publisher, const char* bytes, size_t size
     UnmapViewOfFile(view);
 
     // Named as the newest only now that it is whole: a module that reads the name finds it so.
-    auto* record = static_cast<PublishedCurrent*>(MapViewOfFile(publisher.current, FILE_MAP_WRITE, 0, 0, 0));
+    auto* record = static_cast<PublishedCurrent*>(MapViewOfFile(publisher.sections.current, FILE_MAP_WRITE, 0, 0, 0));
     if (record == nullptr) {
         error = GetLastError();
         CloseHandle(section);
@@ -87,16 +87,11 @@ bool PublishBindings(BindingPublisher& publisher, const char* bytes, size_t size
     }
     InterlockedExchange(&record->generation, static_cast<LONG>(generation));
     UnmapViewOfFile(record);
-    if (publisher.generation != nullptr) CloseHandle(publisher.generation);
-    publisher.generation = section;
+    if (publisher.sections.generation != nullptr) CloseHandle(publisher.sections.generation);
+    publisher.sections.generation = section;
     publisher.published = generation;
     error = 0;
     return true;
 }
 
-void ClosePublisher(BindingPublisher& publisher) {
-    if (publisher.generation != nullptr) CloseHandle(publisher.generation);
-    if (publisher.current != nullptr) CloseHandle(publisher.current);
-    publisher.generation = nullptr;
-    publisher.current = nullptr;
-}
+void ClosePublisher(BindingPublisher& publisher) { ReleasePublishedHold(publisher.sections); }

@@ -13,8 +13,7 @@
 // the modules too, after it).
 struct BindingPublisher {
     char path[MAX_PATH];
-    HANDLE current;
-    HANDLE generation;
+    PublishedHold sections;
     DWORD published;  // the newest generation (0: none yet)
 };
 

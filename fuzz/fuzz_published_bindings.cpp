@@ -44,7 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const UniqueHandle current(OpenFileMappingA(FILE_MAP_WRITE, FALSE, name));
         const UniqueView record(MapViewOfFile(current.get(), FILE_MAP_WRITE, 0, 0, 0));
         static_cast<PublishedCurrent*>(record.get())->generation = 1;
-        publisher.generation = section;
+        publisher.sections.generation = section;
     }
 
     BindingModeList table;
