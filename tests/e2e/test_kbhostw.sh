@@ -121,12 +121,12 @@ tray_start
 tray_tip tip
 e2e_focus A
 e2e_press A C-f "sel=1,1"
-tray_mark
+kbhost_mark
 sed 's/>RIGHT</>END</' "$E2E_CTRL_F_RIGHT" | e2e_bindings
 tray_await "kbhostw: applied $(e2e_winpath kbkey.xml): 1 binding in 1 mode is in use"
 tray_await "kbhostw: icon changed: \"$tip\""
 e2e_press A C-f "sel=5,5 text=hello"
-tray_mark
+kbhost_mark
 sed 's/>RIGHT</>NOKEY</' "$E2E_CTRL_F_RIGHT" | e2e_bindings
 tray_await "kbhostw: balloon: keybind: the saved kbkey.xml was not applied: 1 error and 0 warnings; the bindings in use stay as they were. Click here to see why."
 tray_said "kbhostw: not applied: 1 error and 0 warnings in $(e2e_winpath kbkey.xml); the bindings in use stay as they were"
@@ -137,7 +137,7 @@ e2e_ok && tray_query ok keybind.check >/dev/null
 e2e_focus A
 e2e_press A HOME "sel=0,0"
 e2e_press A C-f "sel=5,5 text=hello"
-tray_mark
+kbhost_mark
 e2e_bindings "$E2E_CTRL_F_RIGHT"
 tray_await "kbhostw: applied $(e2e_winpath kbkey.xml): 1 binding in 1 mode is in use"
 e2e_press A HOME "sel=0,0"
@@ -270,7 +270,7 @@ e2e_ok && ! grep -q '^kbhostw: hook installed' "$(e2e_out host)" || e2e_fail "kb
 tray_await_window keybind.check
 e2e_focus A
 e2e_press A C-b "sel=0,0 text=hello"
-tray_mark
+kbhost_mark
 e2e_bindings <<<'<keybind><mode cls="Edit"><command type="keyseq" trigger="C-b">RIGHT</command></mode></keybind>'
 tray_await "kbhostw: hook installed; the module reads its bindings from $(e2e_winpath kbkey.xml)"
 e2e_press A C-b "sel=1,1 text=hello"

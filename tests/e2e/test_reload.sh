@@ -30,23 +30,18 @@ FEEDS_BACK=$(reload_file "x C-f")
 # beside it and renames it over the old one; "in-place" writes the old file anew.
 reload_save() {
     RELOAD_SAVED_AT=$(kb_now_ms)
-    RELOAD_LINES=$(e2e_text host | wc -l)
+    kbhost_mark
     case "$1" in
         rename) printf '%s\n' "$2" >"$(e2e_dir kbkey.xml.new)" && mv -f "$(e2e_dir kbkey.xml.new)" "$(e2e_dir kbkey.xml)" ;;
         in-place) printf '%s\n' "$2" >"$(e2e_dir kbkey.xml)" ;;
     esac
 }
 
-# reload_said LINE: the host has printed LINE since the last save.
-reload_said() {
-    e2e_text host | tail -n +"$((RELOAD_LINES + 1))" | grep -qxF "$1"
-}
-
 # reload_await LINE: waits until the host has printed LINE after the save, and notes how long the
 # save took to apply.
 reload_await() {
     e2e_ok || return 1
-    if kb_poll "$E2E_TIMEOUT" reload_said "$1"; then
+    if kb_poll "$E2E_TIMEOUT" kbhost_said_since "$1"; then
         echo "  note: $(($(kb_now_ms) - RELOAD_SAVED_AT)) ms from the save to \"${1:0:60}...\""
     else
         e2e_fail "the host did not say: $1; it said: $(e2e_text host | tail -n 3 | paste -sd'|')"

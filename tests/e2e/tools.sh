@@ -10,6 +10,9 @@
 #                            dropped); fails the case when not
 #   kbhost_await LINE        waits until the host has printed exactly LINE; false when it has not
 #                            within E2E_TIMEOUT
+#   kbhost_mark              notes how many lines the host (kbhost or kbhostw) has printed, for
+#                            kbhost_said_since; a new host starts from none
+#   kbhost_said_since LINE   the host printed exactly LINE after the last kbhost_mark
 #   kbhost_stop              kbhost_stop_running for the host itself (kbhost, or kbhost64 in a
 #                            folder without kbhost.exe). e2e_end calls it for a host that still
 #                            runs.
@@ -25,6 +28,7 @@ kbhost_start() {
     e2e_ok || return 1
     local program=${1:-kbhost}
     [ "$program" != kbhost ] || cp "$(e2e_exe kbhost.exe)" "$(e2e_dir)/"
+    KBHOST_MARK=0
     WINEDEBUG=$E2E_WINEDEBUG e2e_spawn host --stop kbhost_stop wine "$(e2e_dir "$program.exe")"
     e2e_await_line host "^$program: hook installed; " ||
         e2e_fail "$program did not install the hook: $(e2e_text host err | grep -v debugstr | tail -n 3)"
@@ -45,6 +49,16 @@ kbhost_said() {
 
 kbhost_await() {
     kb_poll "$E2E_TIMEOUT" kbhost_has_said "$1"
+}
+
+KBHOST_MARK=0
+
+kbhost_mark() {
+    KBHOST_MARK=$(e2e_text host | wc -l)
+}
+
+kbhost_said_since() {
+    e2e_text host | tail -n +"$((KBHOST_MARK + 1))" | grep -qxF "$1"
 }
 
 kbhost_stop() {

@@ -10,8 +10,7 @@
 #                              cases that read it are placed to make it do
 #   tray_said LINE             kbhostw (or its twin) wrote exactly LINE on standard output
 #   tray_await LINE            waits until it has written LINE, after the lines it had when the
-#                              last tray_mark ran
-#   tray_mark                  notes how many lines kbhostw has written, for tray_await
+#                              last kbhost_mark ran (tools.sh)
 #   tray_command NAME LINE     posts the menu command NAME and waits for the LINE it writes then
 #   tray_post LINE ARGS...     test_tray ARGS (another notification), then waits for LINE
 #   tray_query ARGS...         runs test_tray.exe ARGS; prints what it wrote, returns its status
@@ -31,9 +30,8 @@
 # to host.err in the case's folder, where e2e_expect_debug_line host and e2e_end look for them.
 #
 # What the case's kbhostw must remember, in one place that only these functions touch:
-#   mark    how many lines kbhostw had written when tray_mark last ran
 #   window  what test_tray said of the window that tray_await_window last looked for
-declare -gA TRAY_SESSION=([mark]=0 [window]="")
+declare -gA TRAY_SESSION=([window]="")
 
 # The key whose value "keybind" makes Windows start kbhostw at logon.
 TRAY_RUN_KEY='HKCU\Software\Microsoft\Windows\CurrentVersion\Run'
@@ -47,7 +45,7 @@ tray_start() {
     e2e_ok || return 1
     local folder=${1:-$(e2e_dir)}
     [ -n "${1:-}" ] || cp "$(e2e_exe kbhostw.exe)" "$(e2e_dir)/"
-    TRAY_SESSION[mark]=0
+    KBHOST_MARK=0
     WINEDEBUG=$E2E_WINEDEBUG e2e_spawn host --stop tray_stop wine "$folder/kbhostw.exe"
     e2e_await_line host '^kbhostw: icon added: ' ||
         e2e_fail "kbhostw added no icon: $(e2e_text host err | grep -v debugstr | tail -n 3)"
@@ -67,17 +65,9 @@ tray_said() {
     kbhost_has_said "$1" || e2e_fail "kbhostw did not say: $1"
 }
 
-tray_mark() {
-    TRAY_SESSION[mark]=$(e2e_text host | wc -l)
-}
-
-tray_has_said() {
-    e2e_text host | tail -n +"$((TRAY_SESSION[mark] + 1))" | grep -qxF "$1"
-}
-
 tray_await() {
     e2e_ok || return 1
-    kb_poll "$E2E_TIMEOUT" tray_has_said "$1" || e2e_fail "kbhostw did not say: $1"
+    kb_poll "$E2E_TIMEOUT" kbhost_said_since "$1" || e2e_fail "kbhostw did not say: $1"
 }
 
 tray_command() {
@@ -88,7 +78,7 @@ tray_post() {
     e2e_ok || return 1
     local line=$1 out
     shift
-    tray_mark
+    kbhost_mark
     out=$(tray_query "$@") || { e2e_fail "test_tray $*: $out"; return 1; }
     tray_await "$line"
 }
