@@ -6,24 +6,15 @@
 
 #include "tools/check/binding_check.h"
 #include "tools/check/binding_list.h"
-#include "tools/check/file_reading.h"
 
 #include <cstdio>
 #include <string>
-#include <vector>
 
 int RunList(int argc, char** argv) {
     if (argc != 1) return UsageError(argc == 0 ? "list needs a FILE" : "list takes one FILE");
     const char* path = argv[0];
-    std::vector<std::string> lines;
-    BindingCheck check;
-    const auto list = [&](const char* begin, const char* end) {
-        check = CheckBindingDocument(begin, end);
-        if (check.read) lines = BindingListLines(check);
-        return check.read;
-    };
-    CheckDiagnostic unread;
-    if (!ReadBindingFile(path, list, unread)) return ReportNotRead(path, unread);
-    for (const std::string& line : lines) std::printf("%s\n", line.c_str());
+    const BindingCheck check = CheckBindingFile(path);
+    if (!check.read) return ReportNotRead(path, check.diagnostics.front());
+    for (const std::string& line : BindingListLines(check)) std::printf("%s\n", line.c_str());
     return std::fflush(stdout) == 0 ? 0 : 1;
 }
