@@ -45,14 +45,25 @@ BindingCheck CheckBindingDocument(const char* begin, const char* end) {
     return check;
 }
 
-BindingCheck CheckBindingFile(const char* path) {
+BindingCheck CheckBindingFile(const char* path, std::string* bytes) {
     BindingCheck check;
-    CheckDiagnostic unread;
-    const auto checkBytes = [&check](const char* begin, const char* end) {
+    if (bytes != nullptr) bytes->clear();
+    const auto checkBytes = [&check, bytes](const char* begin, const char* end) {
+        // With bytes, the copy is what is checked, so that what the caller goes on to use is what
+        // was checked.
+        if (bytes != nullptr) {
+            bytes->assign(begin, end);
+            begin = bytes->data();
+            end = begin + bytes->size();
+        }
         check = CheckBindingDocument(begin, end);
         return check.read;
     };
-    return ReadBindingFile(path, checkBytes, unread) ? check : NotRead(unread);
+    CheckDiagnostic unread;
+    if (ReadBindingFile(path, checkBytes, unread)) return check;
+    // Nothing of a file that is not read is kept.
+    if (bytes != nullptr) bytes->clear();
+    return NotRead(unread);
 }
 
 std::string FormatDiagnostic(const std::string& path, const CheckDiagnostic& d) {

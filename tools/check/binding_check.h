@@ -23,8 +23,10 @@ struct BindingCheck {
 
 // Reads path as the module reads its binding file and checks it (ReadBindingFile: what is not a
 // regular file is not opened, and a file that takes more memory to check than this program can
-// have is reported as too large). Fills KeyNameTable.
-BindingCheck CheckBindingFile(const char* path);
+// have is reported as too large). With bytes, the file is read once, into bytes, and the check is
+// of those bytes, so that what a caller goes on to use is what was checked; bytes is left empty
+// when nothing is read. Fills KeyNameTable.
+BindingCheck CheckBindingFile(const char* path, std::string* bytes = nullptr);
 
 // The same for bytes in memory, taken as a file's whole content (a file is never empty, so
 // begin < end). Fills KeyNameTable.

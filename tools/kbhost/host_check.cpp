@@ -2,7 +2,6 @@
 #include "tools/kbhost/host_check.h"
 
 #include "tools/check/binding_list.h"
-#include "tools/check/file_reading.h"
 
 namespace {
 
@@ -19,26 +18,7 @@ std::vector<std::string> HostCheck::Lines() const {
 std::vector<std::string> HostCheck::Bindings() const { return BindingListLines(check); }
 
 HostCheck CheckHostBindings(const char* path, std::string* bytes) {
-    HostCheck result{path, BindingCheck()};
-    if (bytes == nullptr) {
-        result.check = CheckBindingFile(path);
-        return result;
-    }
-    // The bytes are checked where they were copied to, so that what is published is what was
-    // checked; nothing of a file that is not read is kept.
-    bytes->clear();
-    const auto copyAndCheck = [bytes, &result](const char* begin, const char* end) {
-        bytes->assign(begin, end);
-        result.check = CheckBindingDocument(bytes->data(), bytes->data() + bytes->size());
-        return result.check.read;
-    };
-    CheckDiagnostic unread;
-    if (!ReadBindingFile(path, copyAndCheck, unread)) {
-        bytes->clear();
-        result.check = BindingCheck();
-        result.check.diagnostics.push_back(unread);
-    }
-    return result;
+    return HostCheck{path, CheckBindingFile(path, bytes)};
 }
 
 std::vector<std::string> ReportLines(const char* program, const HostCheck& check, const char* shower) {
