@@ -5,6 +5,7 @@
 #include "bindings/key_notation.h"
 #include "bindings/key_spec_parts.h"
 #include "platform/win32.h"
+#include "tools/check/key_text.h"
 #include "tools/check/letter_case.h"
 #include "tools/check/near_name.h"
 #include "tools/check/quote.h"
@@ -51,12 +52,7 @@ std::string ModifierWordsOf(unsigned state) {
     return words;
 }
 
-std::string PrefixesOf(unsigned state) {
-    std::string prefixes;
-    for (const KeyPrefix& p : KeyPrefixes)
-        if ((p.bit >> 8) & state) prefixes += std::string(1, p.letter) + "-";
-    return prefixes;
-}
+std::string PrefixesOf(unsigned state) { return PrefixText(static_cast<KeyCode>(state << 8)); }
 
 // "modifiers are written as prefixes: C- Ctrl, M- Alt, S- Shift, W- Windows, as in "C-x"".
 std::string PrefixHint() {
@@ -113,8 +109,7 @@ std::string UnknownNameHint(const std::string& keySpec, const std::string& keyPa
 
 // The name of a virtual key among the key names, or its code in hex.
 std::string VirtualKeyName(int vk) {
-    for (const KeyName& k : KeyNameList)
-        if (k.code == vk) return k.name;
+    if (const char* name = KeyNameOf(static_cast<unsigned>(vk))) return name;
     char hex[16];
     std::snprintf(hex, sizeof hex, "0x%02X", static_cast<unsigned>(vk));
     return hex;

@@ -23,14 +23,24 @@ KeyCharacters ReadKeyCharacters() {
     return characters;
 }
 
-std::string KeyText(KeyCode code, const KeyCharacters& characters) {
+std::string PrefixText(KeyCode code) {
     std::string text;
     for (const KeyPrefix& prefix : KeyPrefixes)
         if (code & prefix.bit) text += std::string(1, prefix.letter) + "-";
+    return text;
+}
+
+const char* KeyNameOf(unsigned vk) {
+    for (const KeyName& k : KeyNameList)
+        if (static_cast<unsigned>(k.code) == vk) return k.name;
+    return nullptr;
+}
+
+std::string KeyText(KeyCode code, const KeyCharacters& characters) {
+    const std::string text = PrefixText(code);
     const unsigned vk = VirtualKeyOf(code);
     if (vk == 0) return text.empty() ? "(no key)" : text;
-    for (const KeyName& k : KeyNameList)
-        if (static_cast<unsigned>(k.code) == vk) return text + k.name;
+    if (const char* name = KeyNameOf(vk)) return text + name;
     if (characters.of[vk] != 0) return text + characters.of[vk];
     char hex[16];
     std::snprintf(hex, sizeof hex, "(key 0x%02X)", vk);

@@ -15,6 +15,13 @@ struct KeyCharacters {
 };
 KeyCharacters ReadKeyCharacters();
 
+// The prefixes of the modifier bits of code, in the order C-, M-, S-, W- ("C-M-"); empty when it
+// has none.
+std::string PrefixText(KeyCode code);
+
+// The name of a virtual key in the module's key-name list, or null when the list has none for it.
+const char* KeyNameOf(unsigned vk);
+
 // One KeyCode as the notation writes it: the prefixes in the order C-, M-, S-, W-, then the key's
 // name or character ("C-f", "M-S-F4"). A code without a key shows its prefixes alone ("C-"), or
 // "(no key)" without any; a key with neither name nor character shows as "(key 0xHH)". Reading
