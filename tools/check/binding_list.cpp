@@ -2,6 +2,7 @@
 #include "tools/check/binding_list.h"
 
 #include "tools/check/key_text.h"
+#include "tools/check/mode_order.h"
 #include "tools/check/quote.h"
 
 #include <algorithm>
@@ -26,18 +27,18 @@ bool EachReplaces(const ListedMode& mode) {
                                                   [](const ListedBinding& b) { return b.binding.replace; });
 }
 
-std::string ModeLine(const BindingMode& mode, const ListedMode& listed, size_t number) {
-    const char* const names[] = {"cls", "parentcls", "topcls"};
-    const char* const values[] = {mode.filters.cls, mode.filters.parentcls, mode.filters.topcls};
+// The mode's line; eachReplaces: each of its bindings replaces its trigger (EachReplaces).
+std::string ModeLine(const BindingMode& mode, const ListedMode& listed, size_t number, bool eachReplaces) {
     std::string line = "mode " + std::to_string(number);
     bool any = false;
-    for (int i = 0; i < 3; ++i) {
-        if (values[i][0] == '\0') continue;
-        line += std::string(" ") + names[i] + "=" + QuoteShown(values[i]);
+    for (int field = 0; field < ModeFilterCount; ++field) {
+        const char* const value = ModeFilter(mode, field);
+        if (value[0] == '\0') continue;
+        line += std::string(" ") + ModeFilterNames[field] + "=" + QuoteShown(value);
         any = true;
     }
     if (!any) line += " any window";
-    if (EachReplaces(listed)) line += " replaces";
+    if (eachReplaces) line += " replaces";
     if (listed.hiddenBy != 0)
         line += std::string(Gap) + "(never used: mode " + std::to_string(listed.hiddenBy) +
                 " accepts every window that this one accepts)";
@@ -48,17 +49,26 @@ std::string ModeLine(const BindingMode& mode, const ListedMode& listed, size_t n
 
 std::vector<std::string> BindingListLines(const BindingCheck& check) {
     const KeyCharacters characters = ReadKeyCharacters();
+    // Each trigger as written back, triggers[m][i] of check.modes[m].bindings[i]: its width sets the
+    // column's, and it then stands in its line.
+    std::vector<std::vector<std::string>> triggers(check.modes.size());
     size_t width = NarrowestTrigger;
-    for (const ListedMode& mode : check.modes)
-        for (const ListedBinding& b : mode.bindings) width = std::max(width, KeyText(b.trigger, characters).size());
+    for (size_t m = 0; m < check.modes.size(); ++m) {
+        triggers[m].reserve(check.modes[m].bindings.size());
+        for (const ListedBinding& b : check.modes[m].bindings) {
+            triggers[m].push_back(KeyText(b.trigger, characters));
+            width = std::max(width, triggers[m].back().size());
+        }
+    }
 
     std::vector<std::string> lines;
     for (size_t m = 0; m < check.modes.size() && m < check.table.size(); ++m) {
         const ListedMode& mode = check.modes[m];
-        lines.push_back(ModeLine(check.table[m], mode, m + 1));
         const bool modeReplaces = EachReplaces(mode);
-        for (const ListedBinding& b : mode.bindings) {
-            std::string trigger = KeyText(b.trigger, characters);
+        lines.push_back(ModeLine(check.table[m], mode, m + 1, modeReplaces));
+        for (size_t i = 0; i < mode.bindings.size(); ++i) {
+            const ListedBinding& b = mode.bindings[i];
+            std::string& trigger = triggers[m][i];
             trigger.resize(width, ' ');
             std::string line = Gap + trigger + Gap + SequenceText(b.binding.sequence, characters);
             if (b.binding.replace && !modeReplaces) line += std::string(Gap) + "replaces";

@@ -1,7 +1,6 @@
 // Modes that an earlier mode hides, and modes that bind nothing (mode_order.h).
 #include "tools/check/mode_order.h"
 
-#include "bindings/binding_names.h"
 #include "tools/check/quote.h"
 
 #include <algorithm>
@@ -10,26 +9,20 @@
 
 namespace {
 
-const char* const FilterNames[3] = {ClsAttribute, ParentclsAttribute, TopclsAttribute};
-
-const char* Filter(const BindingMode& mode, int field) {
-    return field == 0 ? mode.filters.cls : field == 1 ? mode.filters.parentcls : mode.filters.topcls;
-}
-
 // Which of the three filters are set, as bits 1 cls, 2 parentcls, 4 topcls.
 unsigned FilterMask(const BindingMode& mode) {
     unsigned mask = 0;
-    for (int field = 0; field < 3; ++field)
-        if (Filter(mode, field)[0] != '\0') mask |= 1u << field;
+    for (int field = 0; field < ModeFilterCount; ++field)
+        if (ModeFilter(mode, field)[0] != '\0') mask |= 1u << field;
     return mask;
 }
 
 // The filters of mode that mask selects, as one key: the mask, then each value and a NUL.
 std::string FilterKey(const BindingMode& mode, unsigned mask) {
     std::string key(1, static_cast<char>('0' + mask));
-    for (int field = 0; field < 3; ++field)
+    for (int field = 0; field < ModeFilterCount; ++field)
         if (mask & (1u << field)) {
-            key += Filter(mode, field);
+            key += ModeFilter(mode, field);
             key += '\0';
         }
     return key;
@@ -37,10 +30,10 @@ std::string FilterKey(const BindingMode& mode, unsigned mask) {
 
 std::string FiltersText(const BindingMode& mode, unsigned mask) {
     std::string text;
-    for (int field = 0; field < 3; ++field)
+    for (int field = 0; field < ModeFilterCount; ++field)
         if (mask & (1u << field)) {
             if (!text.empty()) text += ' ';
-            text += std::string(FilterNames[field]) + "=" + Quote(Filter(mode, field));
+            text += std::string(ModeFilterNames[field]) + "=" + Quote(ModeFilter(mode, field));
         }
     return text;
 }
