@@ -582,16 +582,6 @@ TEST(KbkeyCheck, BindingsThatFeedBackAreErrors) {
     });
 }
 
-TEST(KbkeyCheck, UsageErrors) {
-    const std::vector<std::string> cases[] = {{"check"}, {"check", "a.xml", "b.xml"}};
-    for (const auto& args : cases) {
-        KbkeyRun run = RunKbkey(args);
-        EXPECT_EQ(run.status, 2) << args.size();
-        EXPECT_EQ(run.out, "") << args.size();
-        EXPECT_NE(run.err.find("usage: kbkey"), std::string::npos) << run.err;
-    }
-}
-
 // What kbhost relies on: the table the module builds, and whether a binding feeds back.
 TEST(CheckBindingDocument, TellsTheTableAndFeedback) {
     const std::string looping = EditMode(Command("C-f", "RIGHT") + Command("RIGHT", "C-f"));

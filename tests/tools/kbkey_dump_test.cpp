@@ -109,15 +109,4 @@ TEST(KbkeyDump, PrintsTheTableTheModuleBuilds) {
     }
 }
 
-TEST(KbkeyDump, WrongNumberOfFilesIsAUsageError) {
-    TempFile file(EditCtrlF);
-    const std::vector<std::string> cases[] = {{"dump"}, {"dump", file.Path(), file.Path()}};
-    for (const auto& args : cases) {
-        KbkeyRun run = RunKbkey(args);
-        EXPECT_EQ(run.status, 2) << args.size();
-        EXPECT_EQ(run.out, "") << args.size();
-        EXPECT_NE(run.err.find("usage: kbkey"), std::string::npos) << run.err;
-    }
-}
-
 }  // namespace

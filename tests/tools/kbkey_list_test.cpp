@@ -183,16 +183,6 @@ TEST(KbkeyList, ExampleFile) {
     EXPECT_EQ(run.status, 0);
 }
 
-TEST(KbkeyList, WrongNumberOfFilesIsAUsageError) {
-    const std::vector<std::string> cases[] = {{"list"}, {"list", "a.xml", "b.xml"}};
-    for (const auto& args : cases) {
-        KbkeyRun run = RunKbkey(args);
-        EXPECT_EQ(run.status, 2) << args.size();
-        EXPECT_EQ(run.out, "") << args.size();
-        EXPECT_NE(run.err.find("usage: kbkey"), std::string::npos) << run.err;
-    }
-}
-
 // What the list writes reads back as the same code, for every key the notation has a name or a
 // character for, with every set of prefixes.
 TEST(KeyText, ReadsBackAsTheSameCode) {

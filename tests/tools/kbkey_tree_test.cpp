@@ -48,11 +48,11 @@ TEST(KbkeyTree, PrintsOneLinePerElement) {
     }
 }
 
+// The code page option's usage errors; a wrong number of FILEs is every command's
+// (kbkey_unread_test.cpp).
 TEST(KbkeyTree, UsageErrorsExitTwo) {
     TempFile file("<a/>");
     const std::vector<std::vector<std::string>> usages = {
-        {"tree"},
-        {"tree", file.Path(), file.Path()},
         {"--cp", "437", "tree", file.Path()},
         {"--cp"},
     };

@@ -2,7 +2,8 @@
 // diagnostic about the file as a whole (check on standard output with its other findings, the
 // others on standard error), and exits with the same status. What is not a regular file is not
 // opened, so a named pipe does not keep kbkey waiting; a file that takes more memory than kbkey
-// can have is reported as too large.
+// can have is reported as too large. And every command reads one FILE: given none, or two, it
+// reads nothing and makes the same usage error.
 #include "tests/support/temp_files.h"
 #include "tests/tools/run_kbkey.h"
 
@@ -76,6 +77,35 @@ TEST(KbkeyUnread, FileTooLargeForTheMemoryIsReportedNotCrashedOn) {
                                  " bytes): what it holds takes more memory than this program can have";
     for (const char* command : Commands)
         ExpectNotRead(command, RunKbkeyWithin(64 * 1024, {command, file.Path()}), expected, "too-large");
+}
+
+// Every command given no FILE or two FILEs, whether they are there or not: a usage error (exit 2,
+// "kbkey: WHY" and the usage lines on standard error), with nothing printed.
+TEST(KbkeyUnread, WrongNumberOfFilesIsAUsageErrorOfEveryCommand) {
+    TempFile file("<keybind><mode cls=\"Edit\"><command type=\"keyseq\" trigger=\"C-f\">RIGHT</command></mode></keybind>\n");
+    TempFolder missing;
+    struct Case {
+        const char* behaviour;
+        std::vector<std::string> files;  // after the command
+    };
+    const Case cases[] = {
+        {"no-file", {}},
+        {"two-files", {file.Path(), file.Path()}},
+        {"two-files-that-are-not-there", {missing.PathOf("a.xml"), missing.PathOf("b.xml")}},
+    };
+    for (const Case& c : cases) {
+        for (const char* command : Commands) {
+            std::vector<std::string> args{command};
+            args.insert(args.end(), c.files.begin(), c.files.end());
+            std::string named = c.behaviour + std::string(": kbkey");
+            for (const std::string& a : args) named += " " + a;
+            const KbkeyRun run = RunKbkey(args);
+            EXPECT_EQ(run.status, 2) << named;
+            EXPECT_EQ(run.out, "") << named;
+            EXPECT_EQ(run.err.rfind("kbkey: ", 0), 0u) << named << "\n" << run.err;
+            EXPECT_NE(run.err.find("usage: kbkey"), std::string::npos) << named << "\n" << run.err;
+        }
+    }
 }
 
 }  // namespace
