@@ -19,17 +19,15 @@ TEST(UniqueAny, ClosesWhatItHoldsOnceAndNothingItGaveUp) {
     struct Case {
         const char* behaviour;
         void (*run)();
-        size_t live;  // sections still there afterwards
     };
     const Case cases[] = {
-        {"closes-when-it-goes", [] { UniqueHandle owner(NewSection("a")); }, 0},
+        {"closes-when-it-goes", [] { UniqueHandle owner(NewSection("a")); }},
         {"reset-closes-the-one-held-and-takes-the-next",
          [] {
              UniqueHandle owner(NewSection("a"));
              owner.Reset(NewSection("b"));
              EXPECT_EQ(sim::LiveSections(), 1u);
-         },
-         0},
+         }},
         {"move-hands-it-over-without-closing",
          [] {
              UniqueHandle first(NewSection("a"));
@@ -39,16 +37,14 @@ TEST(UniqueAny, ClosesWhatItHoldsOnceAndNothingItGaveUp) {
              UniqueHandle third;
              third = std::move(second);
              EXPECT_EQ(sim::LiveSections(), 1u);
-         },
-         0},
+         }},
         {"move-over-one-held-closes-that-one",
          [] {
              UniqueHandle first(NewSection("a"));
              UniqueHandle second(NewSection("b"));
              second = std::move(first);
              EXPECT_EQ(sim::LiveSections(), 1u);
-         },
-         0},
+         }},
         {"detach-gives-it-up",
          [] {
              UniqueHandle owner(NewSection("a"));
@@ -56,35 +52,31 @@ TEST(UniqueAny, ClosesWhatItHoldsOnceAndNothingItGaveUp) {
              EXPECT_FALSE(owner.valid());
              EXPECT_EQ(sim::LiveSections(), 1u);
              CloseHandle(given);
-         },
-         0},
+         }},
         {"put-closes-before-it-is-filled",
          [] {
              UniqueHandle owner(NewSection("a"));
              *owner.Put() = NewSection("b");
              EXPECT_EQ(sim::LiveSections(), 1u);
-         },
-         0},
+         }},
         {"nothing-held-closes-nothing",
          [] {
              UniqueHandle none;
              EXPECT_FALSE(none.valid());
              UniqueFile noFile;
              EXPECT_EQ(noFile.get(), INVALID_HANDLE_VALUE);
-         },
-         0},
+         }},
         {"view-is-unmapped-before-its-section-goes",
          [] {
              const UniqueHandle section(NewSection("a"));
              const UniqueView view(MapViewOfFile(section.get(), FILE_MAP_WRITE, 0, 0, 0));
              EXPECT_TRUE(view.valid());
-         },
-         0},
+         }},
     };
     for (const Case& c : cases) {
         sim::Reset();
         c.run();
-        EXPECT_EQ(sim::LiveSections(), c.live) << c.behaviour;
+        EXPECT_EQ(sim::LiveSections(), 0u) << c.behaviour;  // every section is closed afterwards
         EXPECT_EQ(sim::OpenFileObjects(), 0) << c.behaviour;
     }
 }
