@@ -1,7 +1,8 @@
 # Native flavour: the portable code and the module frame over the simulated Win32 layer.
 set(KB_NATIVE ON)
 
-add_library(kbsim STATIC ${PROJECT_SOURCE_DIR}/platform/sim_win32.cpp)
+add_library(kbsim STATIC ${PROJECT_SOURCE_DIR}/platform/sim_desktop.cpp ${PROJECT_SOURCE_DIR}/platform/sim_input.cpp
+  ${PROJECT_SOURCE_DIR}/platform/sim_kernel.cpp)
 target_include_directories(kbsim PUBLIC ${PROJECT_SOURCE_DIR})
 find_package(Threads REQUIRED)
 target_link_libraries(kbsim PUBLIC Threads::Threads)

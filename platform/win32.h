@@ -1,7 +1,7 @@
 // The Win32 surface that the portable code (hook/, bindings/, xml/) uses.
 // On Windows this is <windows.h> itself. Elsewhere it declares only the types, constants and
 // functions that the module calls, with the same names and the same widths as on Windows; the
-// simulated layer (sim_win32.cpp) implements them for the native tests and tools.
+// simulated layer (platform/sim_*.cpp) implements them for the native tests and tools.
 #pragma once
 
 #ifdef _WIN32
@@ -108,16 +108,26 @@ typedef SECURITY_ATTRIBUTES* LPSECURITY_ATTRIBUTES;
 #define VK_SHIFT 0x10
 #define VK_CONTROL 0x11
 #define VK_MENU 0x12
+#define VK_CAPITAL 0x14
+#define VK_KANA 0x15
+#define VK_IME_ON 0x16
+#define VK_KANJI 0x19
+#define VK_IME_OFF 0x1A
 #define VK_LWIN 0x5B
 #define VK_RWIN 0x5C
+#define VK_NUMLOCK 0x90
+#define VK_SCROLL 0x91
 #define VK_LSHIFT 0xA0
 #define VK_RSHIFT 0xA1
 #define VK_LCONTROL 0xA2
 #define VK_RCONTROL 0xA3
 #define VK_LMENU 0xA4
 #define VK_RMENU 0xA5
+#define VK_PROCESSKEY 0xE5
+#define VK_PACKET 0xE7
 #define KEYEVENTF_EXTENDEDKEY 0x0001
 #define KEYEVENTF_KEYUP 0x0002
+#define KEYEVENTF_UNICODE 0x0004
 #define INPUT_KEYBOARD 1
 
 #define WM_KEYDOWN 0x0100
@@ -125,8 +135,25 @@ typedef SECURITY_ATTRIBUTES* LPSECURITY_ATTRIBUTES;
 #define WM_CHAR 0x0102
 #define WM_SYSKEYDOWN 0x0104
 #define WM_SYSKEYUP 0x0105
+#define PM_NOREMOVE 0x0000
 #define PM_REMOVE 0x0001
+#define PM_NOYIELD 0x0002
 #define QS_KEY 0x0001
+#define QS_MOUSEMOVE 0x0002
+#define QS_MOUSEBUTTON 0x0004
+#define QS_POSTMESSAGE 0x0008
+#define QS_TIMER 0x0010
+#define QS_SENDMESSAGE 0x0040
+#define QS_HOTKEY 0x0080
+#define QS_RAWINPUT 0x0400
+#define QS_TOUCH 0x0800
+#define QS_POINTER 0x1000
+#define QS_MOUSE (QS_MOUSEMOVE | QS_MOUSEBUTTON)
+#define QS_INPUT (QS_MOUSE | QS_KEY | QS_RAWINPUT | QS_TOUCH | QS_POINTER)
+#define PM_QS_INPUT (QS_INPUT << 16)
+#define PM_QS_POSTMESSAGE ((QS_POSTMESSAGE | QS_HOTKEY | QS_TIMER) << 16)
+#define PM_QS_SENDMESSAGE (QS_SENDMESSAGE << 16)
+#define LOWORD(l) ((WORD)(((ULONG_PTR)(l)) & 0xFFFF))
 #define HIWORD(l) ((WORD)((((ULONG_PTR)(l)) >> 16) & 0xFFFF))
 
 #define TLS_OUT_OF_INDEXES ((DWORD)0xFFFFFFFFu)
@@ -159,6 +186,7 @@ BOOL WINAPI PeekMessageA(MSG* lpMsg, HWND hWnd, UINT wMsgFilterMin, UINT wMsgFil
 BOOL WINAPI PostMessageA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam);
 DWORD WINAPI GetQueueStatus(UINT flags);
 LPARAM WINAPI GetMessageExtraInfo();
+LPARAM WINAPI SetMessageExtraInfo(LPARAM lParam);
 BOOL WINAPI GetKeyboardState(BYTE* lpKeyState);
 BOOL WINAPI SetKeyboardState(BYTE* lpKeyState);
 SHORT WINAPI VkKeyScanA(CHAR ch);
@@ -191,6 +219,7 @@ BOOL WINAPI CloseHandle(HANDLE hObject);
 BOOL WINAPI IsDBCSLeadByte(BYTE TestChar);
 UINT WINAPI GetACP();
 DWORD WINAPI GetCurrentProcessId();
+DWORD WINAPI GetCurrentThreadId();
 DWORD WINAPI TlsAlloc();
 LPVOID WINAPI TlsGetValue(DWORD dwTlsIndex);
 BOOL WINAPI TlsSetValue(DWORD dwTlsIndex, LPVOID lpTlsValue);
