@@ -6,7 +6,8 @@
 //                               modes, Ctrl held), each with QUEUED letters typed ahead of it in the
 //                               thread's queue, which it takes out and sends again; the queue is
 //                               emptied between them without the hook
-//   kb_probe footprint BYTES    attaches a generated binding file of BYTES bytes and prints what
+//   kb_probe footprint BYTES    attaches a generated binding file of BYTES bytes, builds its table
+//                               as the first key-down does (LoadBindings), and prints what
 //                               the tables hold of the heap afterwards: "<bytes> <blocks> <arena>",
 //                               the usable bytes of the live blocks, their number, and the bytes
 //                               that malloc counts in use (with its own per-block overhead)

@@ -3,7 +3,8 @@
 //   BM_LoadXml/<bytes>       LoadXmlFile's work on bytes in memory: scan, build the tree, destroy it
 //   BM_Pugixml/<bytes>       the same bytes into a pugixml DOM and freed
 //   BM_Tinyxml2/<bytes>      the same bytes into a tinyxml2 DOM and freed
-//   BM_LoadBindings/<bytes>  LoadBindings with kbkey.xml beside the module, through the simulated layer
+//   BM_LoadBindings/<bytes>  LoadBindings with kbkey.xml beside the module, through the simulated
+//                            layer: the attach's part and the first key-down's building of the table
 #include "bench/bench_files.h"
 #include "bindings/binding_table.h"
 #include "bindings/key_notation.h"

@@ -35,7 +35,7 @@ struct BindingMode {
 // The modes of a binding file in file order; the table owns them by value.
 typedef std::vector<BindingMode> BindingModeList;
 
-// This process's table, filled at attach and read-only afterwards.
+// This process's table, filled at its first key-down (live_table.h) and read-only afterwards.
 extern BindingModeList BindingTable;
 
 // Appends a mode with a copy of filters and no commands; the reference is valid until the next append.

@@ -1,5 +1,7 @@
-// The binding table that key-downs read, and its hand-over to a newer one when a host publishes
-// bindings (published_bindings.h). Key-downs take no lock: each holds the table it reads with an
+// The binding table that key-downs read, and its hand-over to a newer one: to the first table,
+// which the first key-down after the attach builds (the attach may not: building calls USER32,
+// which DllMain must not), and to a newer one when a host publishes bindings
+// (published_bindings.h). Key-downs take no lock: each holds the table it reads with an
 // interlocked count of its slot, and a table is freed only when it is two hand-overs old and no
 // key-down holds it any more; a hand-over that would have to free a table still held waits for
 // a later key-down.
@@ -16,12 +18,13 @@
 extern volatile LONG SharedBindingsHint;
 
 // Per process: the hint as this process last looked at the published bindings, the generation
-// of the bindings in use (0: read from the file), the path of the binding file (empty: none), and
-// the sections held.
+// of the bindings in use (0: read from the file), the path of the binding file (empty: none), the
+// sections held, and 1 from an attach that noted the path until the first table is built from it.
 extern LONG SeenBindingsHint;
 extern DWORD TableGeneration;
 extern char LiveBindingPath[MAX_PATH];
 extern PublishedHold LiveHold;
+extern volatile LONG TableToBuild;
 
 // Holds the table in use for as long as the reader lives.
 class TableReader {
@@ -36,18 +39,33 @@ private:
     LONG slot_;
 };
 
-// Whether the host may have published bindings since this process last looked: two loads.
-inline bool BindingsMayHaveChanged() { return SharedBindingsHint != SeenBindingsHint; }
+// A load of a value that other threads change with interlocked calls: whole, and ordered before
+// whatever the load lets the caller read (a table that a hand-over published by its change).
+inline LONG LoadInterlocked(const volatile LONG& value) { return __atomic_load_n(&value, __ATOMIC_ACQUIRE); }
 
-// Looks at the published bindings and, when they are newer than those in use, builds their table
-// and hands it over. The one call on the key-down path that allocates; it waits for nothing (a
-// thread that finds another at it goes on with the table in use).
+// Whether the table in use may not be the one to use: the first is still to be built, or the host
+// may have published bindings since this process last looked. Three loads.
+inline bool BindingsMayHaveChanged() {
+    return LoadInterlocked(TableToBuild) != 0 || LoadInterlocked(SharedBindingsHint) != LoadInterlocked(SeenBindingsHint);
+}
+
+// At attach, once LiveBindingPath is set: the first key-down is to build the table from it. Until
+// then the table in use is an empty one (not BindingTable, which the building fills), so that a
+// key-down on another thread meanwhile finds no binding and passes its key on.
+void NoteTableToBuild();
+
+// The first time after NoteTableToBuild, builds BindingTable from the bindings a host published
+// for LiveBindingPath or else from the file itself (KeyNameTable must be filled), and hands it
+// over; afterwards, looks at the published bindings and, when they are newer than those in use,
+// builds their table and hands it over. The one call on the key-down path that allocates; it
+// waits for nothing (a thread that finds another at it goes on with the table in use, empty while
+// the first is being built).
 void TakeUpPublishedBindings();
 
 // Hands table (allocated with new) over to the key-downs. False, with table left to the caller,
 // when the table before the one in use is still held by a key-down.
 bool HandOverTable(BindingModeList* table);
 
-// At detach, and for a fresh process in the tests: frees the tables handed over, closes the
-// sections held and starts again from BindingTable.
+// At a detach by FreeLibrary, and for a fresh process in the tests: frees the tables handed over,
+// closes the sections held and starts again from BindingTable, with no table to build.
 void ReleaseLiveTables();

@@ -1,13 +1,10 @@
-// Attach-time loading of the binding file: the path beside the module, the one debug line, the
-// bindings a host published or else the file itself, and the walk from the document to the table.
+// Loading the binding file: at attach the path beside the module, the one debug line and the note
+// that the table is to be built from it at the first key-down.
 #include "bindings/load_bindings.h"
 
-#include "bindings/binding_walk.h"
+#include "bindings/key_notation.h"
 #include "bindings/live_table.h"
 #include "bindings/module_path.h"
-#include "bindings/published_bindings.h"
-#include "xml/xml_file.h"
-#include "xml/xml_node.h"
 
 #include <cstring>
 
@@ -17,7 +14,7 @@ const char BindingFileName[] = "kbkey.xml";
 
 }  // namespace
 
-void LoadBindings(HINSTANCE moduleInstance) {
+void AttachBindings(HINSTANCE moduleInstance) {
     char modulePath[MAX_PATH];
     std::memset(modulePath, 0, sizeof modulePath);
     DWORD length = GetModuleFileNameA(moduleInstance, modulePath, MAX_PATH);
@@ -42,19 +39,11 @@ void LoadBindings(HINSTANCE moduleInstance) {
 
     OutputDebugStringA(bindingPath);
     FillKeyNameTable();
-
-    // While a host runs, it has published the file as it checked it: those bindings, rather than
-    // whatever the file holds now, which may have been saved since with mistakes.
     lstrcpyA(LiveBindingPath, bindingPath);
-    SeenBindingsHint = SharedBindingsHint;
-    DWORD generation = 0;
-    if (ReadPublishedBindings(LiveBindingPath, 0, BindingTable, generation, LiveHold) == PublishedRead::Read) {
-        TableGeneration = generation;
-        return;
-    }
+    NoteTableToBuild();
+}
 
-    XmlNode* root = LoadXmlFile(bindingPath);
-    if (root == nullptr) return;
-    ApplyBindingDocument(root, BindingTable);
-    delete root;
+void LoadBindings(HINSTANCE moduleInstance) {
+    AttachBindings(moduleInstance);
+    if (BindingsMayHaveChanged()) TakeUpPublishedBindings();
 }

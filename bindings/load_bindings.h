@@ -1,9 +1,17 @@
-// Attach-time loading of the binding file "kbkey.xml" beside the module into BindingTable.
+// Loading the binding file "kbkey.xml" beside the module, in two halves: what the attach does under
+// the loader lock, here, and the building of BindingTable, which calls USER32 (VkKeyScanA, for
+// every one-character key) and so waits for the first key-down of the process (live_table.h).
 #pragma once
 
 #include "platform/win32.h"
 
-// Composes the path of "kbkey.xml" in the module's folder, writes it as the one debug line,
-// fills KeyNameTable, and fills BindingTable: with the bindings a host has published for the file
-// when there are any, else from the file itself.
+// The attach's half, for DllMain: composes the path of "kbkey.xml" in the module's folder, writes
+// it as the one debug line, fills KeyNameTable, and notes the path in LiveBindingPath with the
+// table still to be built (NoteTableToBuild). Calls KERNEL32 alone. A module path that does not
+// fit leaves nothing to build, and no file is read then.
+void AttachBindings(HINSTANCE moduleInstance);
+
+// Both halves at once, as a process has them after its first key-down: AttachBindings, then the
+// building of BindingTable through the same take-up as the key-down's. For the tests, fuzzers and
+// benchmarks that want the table at hand; the module itself never calls it.
 void LoadBindings(HINSTANCE moduleInstance);

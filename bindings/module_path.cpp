@@ -1,6 +1,8 @@
 // Operations on narrow paths in MAX_PATH buffers. Double-byte characters are stepped over whole
 // when a separator is searched for, so a second byte of 0x5C is never taken for a backslash;
-// lengths come from lstrlenA and appending is done with lstrcatA after the room is tested.
+// lengths come from lstrlenA and appending is done with lstrcatA after the room is tested. Only
+// KERNEL32 is called (IsDBCSLeadByte, lstr*), so that DllMain may compose the module's paths:
+// USER32 is not to be called under the loader lock.
 #include "bindings/module_path.h"
 
 const char* FindLastChar(const char* start, const char* end, short character) {
@@ -8,9 +10,10 @@ const char* FindLastChar(const char* start, const char* end, short character) {
     const char* position = start;
     while (position < end) {
         if (IsDBCSLeadByte(static_cast<BYTE>(*position))) {
-            // A double-byte character never matches; one that straddles end ends the walk.
-            const char* next = CharNextA(position);
-            position = next > position ? next : position + 1;
+            // A lead byte and the byte after it are one character, unless that byte is the NUL:
+            // a lead byte that ends the string is a character of its own. A double-byte character
+            // never matches; one that straddles end ends the walk.
+            position += position[1] != '\0' ? 2 : 1;
             continue;
         }
         if (static_cast<short>(static_cast<signed char>(*position)) == character) found = position;

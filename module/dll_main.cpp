@@ -10,12 +10,18 @@ HINSTANCE ModuleInstance = nullptr;
 bool HookInstalledHere = false;
 HHOOK OwnHook = nullptr;
 
-extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID) {
+// Called under the loader lock, so it calls KERNEL32 alone: the binding table, whose building calls
+// USER32, is built at the first key-down (load_bindings.h).
+extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved) {
     if (reason == DLL_PROCESS_ATTACH) {
         DisableThreadLibraryCalls(instance);
         AttachTypeAhead();
-        LoadBindings(instance);
-    } else if (reason == DLL_PROCESS_DETACH) {
+        AttachBindings(instance);
+    } else if (reason == DLL_PROCESS_DETACH && reserved == nullptr) {
+        // FreeLibrary: the module goes and the process stays, so what it holds goes back. When
+        // the process is ending instead (reserved not null), its other threads were ended
+        // wherever they stood, inside a key-down holding a table or halfway through a heap call:
+        // nothing is freed or closed, and the system takes back the whole process.
         DetachTypeAhead();
         ReleaseLiveTables();
     }

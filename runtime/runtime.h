@@ -10,7 +10,8 @@
 
 // The DLL's own entry, which every DLL built on this runtime defines (the module's is in
 // module/dll_main.cpp): the runtime's entry point calls it after the static constructors on attach,
-// and before the clean-up on detach.
+// and first on detach. The static clean-up follows it at FreeLibrary (reserved null) only, never
+// when the process ends (reserved not null).
 extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID reserved);
 
 // Process exit codes of RuntimeFailFast, the ones Windows itself uses for these failures, so that a

@@ -1,6 +1,7 @@
 // The module's entry point. The loader calls it, not DllMain: on attach it runs the static
-// constructors and then DllMain; on detach it runs DllMain and then the static clean-up, the
-// destructors in the reverse order of construction.
+// constructors and then DllMain; on detach it runs DllMain and then, when the module is unloaded
+// (FreeLibrary), the static clean-up, the destructors in the reverse order of construction. When
+// the process ends, nothing is destroyed and nothing is freed.
 #include "runtime/runtime.h"
 
 typedef void (*RuntimeFunction)();
@@ -100,8 +101,10 @@ extern "C" BOOL WINAPI DllMainCRTStartup(HINSTANCE instance, DWORD reason, LPVOI
     if (reason == DLL_PROCESS_ATTACH) {
         RunConstructors();
         if (!DllMain(instance, reason, reserved)) {
-            // The loader sends no detach after a refused attach: undo the attach here.
-            DllMain(instance, DLL_PROCESS_DETACH, reserved);
+            // The loader sends no detach after a refused attach: undo the attach here, as an
+            // unload. Not with the attach's reserved, which is not null for a module the program
+            // was linked with, and would read as the end of the process.
+            DllMain(instance, DLL_PROCESS_DETACH, nullptr);
             RunCleanUp();
             return FALSE;
         }
@@ -109,9 +112,11 @@ extern "C" BOOL WINAPI DllMainCRTStartup(HINSTANCE instance, DWORD reason, LPVOI
         return TRUE;
     }
     BOOL result = DllMain(instance, reason, reserved);
-    // Also when the process is ending (reserved not null): the tables go back to the heap as the
-    // clean-up of any other module's static objects would.
-    if (reason == DLL_PROCESS_DETACH && Constructed) RunCleanUp();
+    // Only at FreeLibrary (reserved null), where the process goes on without the module. When the
+    // process is ending (reserved not null) its other threads were ended wherever they stood,
+    // perhaps inside one of these objects or inside the heap: a destructor could find either half
+    // changed, and the system takes back the whole address space anyway.
+    if (reason == DLL_PROCESS_DETACH && reserved == nullptr && Constructed) RunCleanUp();
     return result;
 }
 

@@ -2,12 +2,14 @@
 //   - runtime_probe.dll, built as the module is: static construction before DllMain, destruction
 //     after it in reverse order, a function-local static, operator new and delete over the process
 //     heap, the C functions, and the requests that must end the process (each in a child process of
-//     this program, whose exit code is checked).
+//     this program, whose exit code is checked); and, in a child that ends through ExitProcess with
+//     the probe loaded, no destructor at all, while one that frees the probe first sees them all.
 //   - the module itself, copied into a fresh folder with a binding file beside it: it attaches, its
 //     exports are found by name and by ordinal, the hook goes in and out, and it detaches.
 // Prints one line per check and "N checks, M failed"; exits 0 when none failed.
 // Usage: runtime_check            (the DLLs are found beside this program)
 //        runtime_check --fail WHAT  (internal: the child process of a failure check)
+//        runtime_check --exit TRACE stay|unload  (internal: the child process of an end check)
 #include <windows.h>
 
 #include <cstdio>
@@ -25,6 +27,9 @@
 namespace {
 
 std::vector<std::string> Events;
+// In the child of an end check: the file that each event is written to as it comes, since nothing
+// of this program runs after the end to hand them over.
+HANDLE TraceFile = INVALID_HANDLE_VALUE;
 
 int Checks = 0;
 int Failures = 0;
@@ -66,6 +71,7 @@ Function Find(HMODULE module, const char* name) {
     return reinterpret_cast<Function>(reinterpret_cast<void*>(GetProcAddress(module, name)));
 }
 
+typedef void (*ReachFunction)();
 typedef void* (*NewFunction)(int form, size_t size);
 typedef void (*DeleteFunction)(int form, void* block, size_t size);
 
@@ -79,7 +85,6 @@ void CheckLifecycle(const std::string& probePath) {
     ExpectEvents("statics-constructed-in-order-before-attach",
                  {"construct early", "construct first", "construct second", "attach"});
 
-    typedef void (*ReachFunction)();
     ReachFunction reach = Find<ReachFunction>(probe, "ProbeReachLocal");
     reach();
     reach();
@@ -246,11 +251,11 @@ void CheckCFunctions(HMODULE probe) {
 
 // ---- requests that end the process
 
-// Runs this program as "--fail what" and returns its exit code, or a note when it did not end.
-bool RunFailingChild(const char* what, DWORD& exitCode) {
+// Runs this program with arguments and gives its exit code; false when it did not end.
+bool RunChild(const std::string& arguments, DWORD& exitCode) {
     char self[MAX_PATH];
     GetModuleFileNameA(nullptr, self, MAX_PATH);
-    std::string command = std::string("\"") + self + "\" --fail " + what;
+    std::string command = std::string("\"") + self + "\" " + arguments;
     std::vector<char> line(command.begin(), command.end());
     line.push_back('\0');
     STARTUPINFOA startup = {};
@@ -282,7 +287,7 @@ void CheckFailFast() {
     };
     for (const FailCase& c : cases) {
         DWORD exitCode = 0;
-        bool ended = RunFailingChild(c.what, exitCode);
+        bool ended = RunChild(std::string("--fail ") + c.what, exitCode);
         Report(c.name, ended && exitCode == c.exitCode,
                ended ? "exit code " + Hex(exitCode) + ", expected " + Hex(c.exitCode)
                      : std::string("did not end"));
@@ -295,6 +300,78 @@ int FailChild(const std::string& probePath, const char* what) {
     typedef void (*FailFunction)(const char*);
     Find<FailFunction>(probe, "ProbeFail")(what);
     return 1;  // the request returned: the runtime let a failed operation go on
+}
+
+// ---- the end of the process
+
+// The child of an end check: loads the probe with its trace going to tracePath, reaches its local
+// static, frees it or not, and ends through ExitProcess, whose detach tells DllMain that the
+// process is ending (reserved not null).
+int EndChild(const std::string& probePath, const char* tracePath, bool unload) {
+    TraceFile = CreateFileA(tracePath, GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
+                            nullptr);
+    if (TraceFile == INVALID_HANDLE_VALUE) return 2;
+    HMODULE probe = LoadLibraryA(probePath.c_str());
+    if (probe == nullptr) return 3;
+    Find<ReachFunction>(probe, "ProbeReachLocal")();
+    if (unload) FreeLibrary(probe);
+    ExitProcess(0);
+}
+
+// The lines of the file at path.
+std::vector<std::string> ReadLines(const std::string& path) {
+    std::vector<std::string> lines;
+    const UniqueFile file(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                      FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file.valid()) return lines;
+    std::string text;
+    char buffer[512];
+    DWORD read = 0;
+    while (ReadFile(file.get(), buffer, sizeof buffer, &read, nullptr) && read > 0) text.append(buffer, read);
+    for (size_t start = 0; start < text.size();) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        lines.push_back(text.substr(start, end - start));
+        start = end + 1;
+    }
+    return lines;
+}
+
+// At the end of the process the other threads were ended wherever they stood and the heap may be
+// in any state: the runtime destroys nothing, though DllMain still hears of the detach. Freed
+// before the end, the same probe in the same child is destroyed as usual, so the trace would show
+// a destructor that ran.
+void CheckProcessEnd() {
+    const std::vector<std::string> built = {"construct early", "construct first", "construct second", "attach",
+                                            "construct local"};
+    std::vector<std::string> ended = built;
+    ended.push_back("detach");
+    std::vector<std::string> destroyed = ended;
+    for (const char* event : {"destroy local", "destructor function", "destroy second", "destroy first",
+                              "destroy early"})
+        destroyed.push_back(event);
+    struct EndCase {
+        const char* name;
+        const char* how;
+        const std::vector<std::string>& expected;
+    };
+    const EndCase cases[] = {
+        {"exit-process-destroys-no-static", "stay", ended},
+        {"free-library-before-exit-process-destroys-the-statics", "unload", destroyed},
+    };
+    TempFolder folder;
+    for (const EndCase& c : cases) {
+        const std::string trace = folder.PathOf(std::string(c.how) + ".trace");
+        DWORD exitCode = 1;
+        const bool finished = RunChild("--exit \"" + trace + "\" " + c.how, exitCode);
+        if (!finished || exitCode != 0) {
+            Report(c.name, false, finished ? "exit code " + Hex(exitCode) : std::string("did not end"));
+            continue;
+        }
+        Events = ReadLines(trace);
+        ExpectEvents(c.name, c.expected);
+    }
+    Events.clear();
 }
 
 // ---- the module itself
@@ -362,8 +439,8 @@ void CheckModule(const std::string& builtModule) {
     Report("module-detaches", freed != FALSE && GetModuleHandleA(path.c_str()) == nullptr);
 
     // Once more, counting the blocks of the process heap: attach fills the key-name table (49
-    // entries, one block each, and more for the bindings), and the clean-up after detach must give
-    // them back. The first round above has already paid for what the loader keeps.
+    // entries, one block each; the bindings wait for the first key-down), and the clean-up after
+    // detach must give them back. The first round above has already paid for what the loader keeps.
     const int keyNames = 49;
     int before = CountBusyBlocks();
     module = LoadLibraryA(path.c_str());
@@ -379,12 +456,22 @@ void CheckModule(const std::string& builtModule) {
 }  // namespace
 
 // The probe module's events arrive here, from its constructors, DllMain and destructors.
-extern "C" __declspec(dllexport) void ProbeRecord(const char* event) { Events.push_back(event); }
+extern "C" __declspec(dllexport) void ProbeRecord(const char* event) {
+    if (TraceFile == INVALID_HANDLE_VALUE) {
+        Events.push_back(event);
+        return;
+    }
+    const std::string line = std::string(event) + "\n";
+    DWORD written = 0;
+    WriteFile(TraceFile, line.data(), static_cast<DWORD>(line.size()), &written, nullptr);
+}
 
 int main(int argc, char** argv) {
     std::string folder = ProgramFolder();
     std::string probePath = folder + "\\runtime_probe.dll";
     if (argc == 3 && std::strcmp(argv[1], "--fail") == 0) return FailChild(probePath, argv[2]);
+    if (argc == 4 && std::strcmp(argv[1], "--exit") == 0)
+        return EndChild(probePath, argv[2], std::strcmp(argv[3], "unload") == 0);
 
     CheckLifecycle(probePath);
     const UniqueModule probe(LoadLibraryA(probePath.c_str()));
@@ -393,6 +480,7 @@ int main(int argc, char** argv) {
         CheckCFunctions(probe.get());
     }
     CheckFailFast();
+    CheckProcessEnd();
     CheckModule(folder + "\\" KB_MODULE_FILE);
 
     std::printf("%d checks, %d failed\n", Checks, Failures);

@@ -1,5 +1,6 @@
 // Bindings that a host publishes, on the simulated machine: a process that attaches while a host
-// publishes takes the published bindings rather than the file; a running process takes up a newer
+// publishes takes the published bindings rather than the file (at its first key-down, where the
+// table is built); a running process takes up a newer
 // generation at its next key-down, without a lock and without freeing a table that another thread
 // still reads; what is published is read as a file is, so that no bytes make it fail; and a host
 // that goes leaves the last bindings to the processes that start after it.
@@ -94,6 +95,21 @@ TEST_F(Published, AProcessThatStartsTakesThePublishedBindings) {
     EXPECT_EQ(TableGeneration, 1u);
 }
 
+// The attach reads nothing: the first key-down builds the table from what is published then, so
+// a generation published between the two is the one in use, as the key-down's take-up of it made
+// it when the attach read the older one.
+TEST_F(Published, AGenerationPublishedBeforeTheFirstKeyDownIsTheOneInUse) {
+    OpenHost();
+    Publish(CtrlF("END"));
+    const size_t before = sim::User32Calls();
+    StartProcess();
+    EXPECT_EQ(sim::User32Calls(), before) << "the attach called USER32";
+    Publish(CtrlF("RIGHT"));
+    EXPECT_EQ(PressCtrlF(), "RIGHT down");
+    EXPECT_EQ(TableGeneration, 2u);
+    EXPECT_EQ(PressCtrlF(), "RIGHT down");
+}
+
 TEST_F(Published, ARunningProcessTakesUpTheNewGenerationAtItsNextKeyDown) {
     OpenHost();
     Publish(CtrlF("END"));
@@ -182,6 +198,7 @@ TEST_F(Published, ATableHeldByAnotherThreadIsFreedOnlyOnceItLetsGo) {
     OpenHost();
     Publish(CtrlF("END"));
     StartProcess();
+    ASSERT_EQ(PressCtrlF(), "END down") << "the first key-down builds the table that the reader holds";
     std::atomic<int> step{0};
     std::string seenWhileHeld;
     std::thread reader([&] {
@@ -207,6 +224,48 @@ TEST_F(Published, ATableHeldByAnotherThreadIsFreedOnlyOnceItLetsGo) {
     EXPECT_EQ(PressCtrlF(), "LEFT down") << "taken up once the reader let go";
     EXPECT_EQ(TableGeneration, 3u);
     EndProcess();
+}
+
+// At FreeLibrary the module gives back what it holds: the sections, the thread-local slot, the
+// tables. When the process ends (DllMain's reserved not null) its other threads were ended
+// wherever they stood, perhaps holding a table or inside the heap, and nothing is freed or
+// closed: the table taken up last is still the one in use, and still reads.
+TEST_F(Published, TheEndOfTheProcessFreesAndClosesNothing) {
+    struct Case {
+        const char* behaviour;
+        LPVOID reserved;
+        bool released;
+    };
+    const Case cases[] = {
+        {"free-library-gives-everything-back", nullptr, true},
+        {"process-end-leaves-everything-as-it-is", reinterpret_cast<LPVOID>(1), false},
+    };
+    for (const Case& c : cases) {
+        StartFreshProcess();
+        sim::SetModuleFileName(WindowsPath(folder_.PathOf("keybind.dll")));
+        ClosePublisher(publisher_);
+        OpenHost();
+        Publish(CtrlF("END"));
+        StartProcess();
+        ASSERT_EQ(PressCtrlF(), "END down") << c.behaviour;
+        Publish(CtrlF("RIGHT"));
+        ASSERT_EQ(PressCtrlF(), "RIGHT down") << c.behaviour << ": a second table, taken up";
+        const int held = sim::OpenFileObjects();
+        const DWORD firstFreeSlot = TlsAlloc();
+        TlsFree(firstFreeSlot);
+
+        EXPECT_EQ(DllMain(Instance, DLL_PROCESS_DETACH, c.reserved), TRUE) << c.behaviour;
+        EXPECT_EQ(sim::OpenFileObjects(), c.released ? held - 2 : held)
+            << c.behaviour << ": the two sections the module held";
+        const DWORD slot = TlsAlloc();
+        EXPECT_EQ(slot < firstFreeSlot, c.released) << c.behaviour << ": the module's thread-local slot";
+        TlsFree(slot);
+        EXPECT_EQ(TableGeneration, c.released ? 0u : 2u) << c.behaviour;
+        const TableReader reader;
+        const bool rightInUse = !reader.table().empty() &&
+                                KeySequenceText(reader.table()[0].commands.begin()->second.sequence) == "RIGHT";
+        EXPECT_EQ(rightInUse, !c.released) << c.behaviour << ": the table taken up last";
+    }
 }
 
 }  // namespace

@@ -199,6 +199,16 @@ TEST(DoubleBytePaths, CharacterStraddlingTheEndIsSteppedOverWhole) {
     EXPECT_EQ(FindLastChar(p, p + 5, '\\'), p + 4);
 }
 
+// A lead byte is one character with the byte after it, but not with the NUL that ends the string:
+// the lead byte then stands alone, and the NUL after it is a character of its own.
+TEST(DoubleBytePaths, LeadByteBeforeTheNulStandsAlone) {
+    REQUIRE_CODE_PAGE(932);
+    const char path[] = "a\\\x95\0\\";
+    EXPECT_EQ(FindLastChar(path, path + 4, '\0'), path + 3) << "the NUL is not swallowed by the lead byte";
+    EXPECT_EQ(FindLastChar(path, path + 5, '\\'), path + 4) << "the walk goes on after it";
+    EXPECT_STREQ(FindFileNamePart(path), "\x95") << "a path cut after a lead byte";
+}
+
 TEST(SingleBytePaths, ByteAfterAnAccentedLetterIsASeparator) {
     REQUIRE_CODE_PAGE(1252);
     // In code page 1252 0x95 is a bullet, not a lead byte: the 0x5C after it separates.
