@@ -56,6 +56,11 @@ endfunction()
 set_source_files_properties(${PROJECT_SOURCE_DIR}/module/shared_section.cpp PROPERTIES
   COMPILE_OPTIONS -fno-toplevel-reorder)
 
+# The room for a firing's typed-ahead keys is tens of kilobytes of zeros: without a section of its
+# own it goes to the uninitialised data, which the file does not hold.
+set_source_files_properties(${PROJECT_SOURCE_DIR}/hook/firing_room.cpp PROPERTIES
+  COMPILE_OPTIONS -fno-data-sections)
+
 add_library(keybind SHARED ${KB_PORTABLE_SOURCES} ${KB_MODULE_SOURCES} ${KB_RUNTIME_SOURCES}
   ${PROJECT_SOURCE_DIR}/module/keybind.def)
 set_target_properties(keybind PROPERTIES OUTPUT_NAME ${KB_MODULE_NAME})

@@ -3,7 +3,8 @@
 // sequence and presses again the modifiers that the user still holds, ahead of the keys typed after
 // it, which follow in their order. Every event is passed on, but the key-down of a trigger whose
 // binding replaces it. No allocation and no lock; what lasts between calls is this thread's mark
-// while it takes typed-ahead keys out, and what the module learnt of the system's queue.
+// while it takes typed-ahead keys out, the process's room for them (claimed with an interlocked
+// flag, never waited for), and what the module learnt of the system's queue.
 #include "hook/hook_proc.h"
 
 #include "bindings/binding_table.h"
@@ -50,33 +51,80 @@ bool IsMarshalledFromOtherProcess() {
 // it is never looked up, so no binding can take it.
 bool IsMaskKey(WPARAM wParam) { return VirtualKeyOf(wParam) == MaskKey; }
 
-// A bound trigger went down. The keys typed after it are taken out of the queue first, so that the
+// The chain depth of a trigger that was not taken out of the queue: a key with a scan code came
+// from a keyboard; one without, from a program, whose extra information the hook is given.
+int UntakenTriggerDepth(LPARAM lParam) {
+    return ScanCodeOf(lParam) == 0 ? ChainDepthOf(static_cast<ULONG_PTR>(GetMessageExtraInfo())) : 0;
+}
+
+// The binding's keystrokes, with the trigger's modifiers let go around them, into batch; the taps
+// that put the lock keys typed ahead right go between the release and the binding's keys, so that
+// they are typed with no modifier and the binding's keys already in the lock state they had.
+void AddBindingKeys(KeyBatch& batch, const Binding& binding, const HeldModifiers& held, const TypedAhead* ahead) {
+    ReleaseModifiers(batch, held);
+    if (ahead != nullptr) AddLockCompensation(batch, *ahead);
+    for (int step : binding.sequence) SendKeyCode(batch, step);
+    // Without this, Windows would count the modifiers as up while the user still holds them,
+    // and the next tap of the key (or a key typed ahead) would arrive without them.
+    RestoreModifiers(batch, held);
+}
+
+// Another thread of this process is firing and holds the room for typed-ahead keys: nothing is
+// taken, and the binding's keys go in behind whatever is queued. They may land after keys typed
+// after the trigger, but they never split a chord of the user's (no queued key is touched) and
+// leave no modifier down that the user has let go.
+bool FireBehindTheQueue(const Binding& binding, const HeldModifiers& held, LPARAM lParam) {
+    const int depth = UntakenTriggerDepth(lParam);
+    if (depth >= ChainLimit) return false;
+    KeyBatch batch;
+    StartBatch(batch, ChainExtra(depth + 1));
+    BYTE state[256];
+    GetKeyboardState(state);
+    SeedModifiers(batch, ModifierKeysDown(state));
+    AddBindingKeys(batch, binding, held, nullptr);
+    ReleaseModifiersLeftDown(batch, true, ReadModifiersInInput());
+    SendBatch(batch);
+    return true;
+}
+
+// A bound trigger went down. Every key typed after it is taken out of the queue first, so that the
 // binding's keystrokes go ahead of them; then, unless the trigger came from a chain of bindings as
-// deep as they may go, the binding fires. True when it fired.
+// deep as they may go, the binding fires, and the kept keys follow in the same SendInput call.
+// True when it fired. Not inlined: the batch's local room is a few kilobytes of stack, which only
+// a firing needs, not every key that passes the hook.
 __attribute__((noinline)) bool Fire(const Binding& binding, KeyCode live, WPARAM wParam, LPARAM lParam) {
     // Read before anything is sent, so that the modifiers held are the user's own; and before the
-    // keys behind the trigger are taken, since asking for the input stream's state lets the
-    // system queue keys typed meanwhile (Wine does), which the taking then finds. Between the
-    // taking and the sending nothing may let keys in ahead of the binding's.
+    // keys behind the trigger are taken, which moves the thread's key state.
     HeldModifiers held = ReadHeldModifiers(live);
-    TypedAhead ahead;
+    FiringRoom* room = ClaimFiringRoom();
+    if (room == nullptr) return FireBehindTheQueue(binding, held, lParam);
+    TypedAhead& ahead = room->ahead;
     bool more = TakeTypedAhead(wParam, lParam, ahead);
-    NoteKeptReleases(held, ahead);
+    // Which modifiers the user still holds, as read at the last look at the queue: as close to the
+    // sending as it can be without letting input in.
+    NoteStillHeld(held, ahead.heldInInput);
+    NoteKeptKeys(held, ahead);
     const int depth = ChainDepthOf(ahead.triggerExtra);
     const bool fires = depth < ChainLimit;
     KeyBatch batch;
-    StartBatch(batch, ChainExtra(depth + 1));
+    StartBatch(batch, ChainExtra(depth + 1), room->inputs, FiringRoom::InputRoom);
+    SeedModifiers(batch, ModifierKeysDown(ahead.keyState));
     if (more) AddOverflowMark(batch);
-    if (fires) {
-        ReleaseModifiers(batch, held);
-        for (int step : binding.sequence) SendKeyCode(batch, step);
-        // Without this, Windows would count the modifiers as up while the user still holds them,
-        // and the next tap of the key (or a key typed ahead) would arrive without them.
-        RestoreModifiers(batch, held);
-    }
+    if (fires)
+        AddBindingKeys(batch, binding, held, &ahead);
+    else
+        AddLockCompensation(batch, ahead);
+    BYTE carried = 0;
+    bool sent = SendWithTypedAhead(batch, ahead, !more, &carried);
     // The keys beyond the room follow in rounds, each behind the last.
-    for (bool sent = SendWithTypedAhead(batch, ahead); more && sent; sent = SendWithTypedAhead(batch, ahead))
+    while (more && sent) {
         more = TakeMoreTypedAhead(ahead);
+        StartBatch(batch, ChainExtra(depth + 1), room->inputs, FiringRoom::InputRoom);
+        SeedModifiers(batch, 0);
+        PressModifierKeys(batch, carried);
+        sent = SendWithTypedAhead(batch, ahead, !more, &carried);
+    }
+    ReleaseFiringRoom();
     return fires;
 }
 
@@ -84,12 +132,9 @@ __attribute__((noinline)) bool Fire(const Binding& binding, KeyCode live, WPARAM
 
 extern "C" LRESULT CALLBACK Keybind_HookProc(int code, WPARAM wParam, LPARAM lParam) {
     if (code != HC_ACTION) return CallNextHookEx(SharedHookHandle, code, wParam, lParam);
-    // This thread is taking its typed-ahead keys out: the message goes to that taking as it is; the
-    // next hooks hear of it when it is sent again.
-    if (TypedAhead* taking = TypedAheadOfThisThread()) {
-        ++taking->hooked;
-        return 0;
-    }
+    // This thread is taking its typed-ahead keys out, and the system calls the hook for a message
+    // taken: it goes to that taking as it is; the next hooks hear of it when it is sent again.
+    if (TakingOnThisThread()) return 0;
     if (!IsKeyUp(lParam) && !IsMaskKey(wParam) && !IsMarshalledFromOtherProcess()) {
         if (BindingsMayHaveChanged()) TakeUpPublishedBindings();
         const TableReader reader;

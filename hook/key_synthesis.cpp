@@ -89,3 +89,32 @@ void RestoreModifiers(KeyBatch& batch, const HeldModifiers& held) {
     }
     if (quiet) TapMaskKey(batch);
 }
+
+BYTE ReadModifiersInInput() {
+    BYTE held = 0;
+    for (int i = 0; i < 8; ++i)
+        if (GetAsyncKeyState(ModifierKeys[i]) < 0) held |= static_cast<BYTE>(1u << i);
+    return held;
+}
+
+void NoteStillHeld(HeldModifiers& held, BYTE inInput) {
+    for (int i = 0; i < held.count; ++i) {
+        HeldKey& key = held.keys[i];
+        for (int k = 0; k < 8; ++k)
+            if (ModifierKeys[k] == key.vk) key.stillHeld = (inInput & (1u << k)) != 0;
+    }
+}
+
+void ReleaseModifiersLeftDown(KeyBatch& batch, bool onlyLetGo, BYTE inInput) {
+    BYTE release = batch.modifiersDown;
+    if (onlyLetGo) release &= static_cast<BYTE>(~(inInput | batch.genericDown));
+    if (release == 0) return;
+    if (release & 0xF0) TapMaskKey(batch);  // Alt or Windows: no release may read as a lone press
+    for (int i = 0; i < 8; ++i)
+        if (release & (1u << i)) KeyUp(batch, ModifierKeys[i], FlagsOf(ModifierKeys[i]));
+}
+
+void PressModifierKeys(KeyBatch& batch, BYTE keys) {
+    for (int i = 0; i < 8; ++i)
+        if (keys & (1u << i)) KeyDown(batch, ModifierKeys[i], FlagsOf(ModifierKeys[i]));
+}

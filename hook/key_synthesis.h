@@ -32,6 +32,16 @@ struct HeldModifiers {
 // count as the user's.
 HeldModifiers ReadHeldModifiers(int code);
 
+// Which modifier keys the user holds by the input stream's state (GetAsyncKeyState), as bits of
+// ModifierKeys. Asking may let the system queue keys typed meanwhile (Wine does), so it is asked
+// before a last look at the queue, never between that look and the sending.
+BYTE ReadModifiersInInput();
+
+// Which of the held keys the user still holds, from such a reading: once the keys typed ahead are
+// taken, the input stream's state is the one the binding's keys go in behind. A key held by its
+// generic code keeps what ReadHeldModifiers read of it.
+void NoteStillHeld(HeldModifiers& held, BYTE inInput);
+
 // One key-up for each held key, in the order Alt, Ctrl, Shift, Windows. When Alt or Windows is
 // among them, the unassigned key MaskKey is tapped first, so that no release reads as a lone press
 // of Alt (which opens the menu bar) or of Windows (the Start menu).
@@ -41,6 +51,16 @@ void ReleaseModifiers(KeyBatch& batch, const HeldModifiers& held);
 // after them when Alt or Windows is among them, so that the user's own release of it later is no
 // lone press either. Keys whose release is already in the input stream stay up.
 void RestoreModifiers(KeyBatch& batch, const HeldModifiers& held);
+
+// Releases the modifier keys that the batch leaves down: every one of them, or (onlyLetGo) those
+// that the user no longer holds by inInput (ReadModifiersInInput), whose own release is then
+// already ahead in the stream; a key that the batch pressed by its generic code is left as the
+// trigger's reading had it. MaskKey is tapped first when Alt or Windows is among them.
+void ReleaseModifiersLeftDown(KeyBatch& batch, bool onlyLetGo, BYTE inInput);
+
+// Presses the modifier keys of a mask of ModifierKeys: a round of kept keys goes on from the key
+// state in which the round before it ended.
+void PressModifierKeys(KeyBatch& batch, BYTE keys);
 
 // An unassigned virtual key that only the module sends: no program acts on it, and the hook never
 // looks it up, so it can never set off a binding.

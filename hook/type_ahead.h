@@ -1,9 +1,15 @@
 // Keys typed ahead of a binding. A keyboard hook runs when the program takes a key out of its
 // queue: keys that the user typed after the trigger are queued behind it by then, and keystrokes
 // sent now would land behind them ("ab", Ctrl+A, "X" typed quickly would end "abX" with the caret
-// at the start). So when a binding fires, the key messages already queued for this thread are taken
-// out and kept, and sent again, each as it was typed, after the binding's own keystrokes, in one
-// SendInput call. A key kept that is a trigger itself fires in its turn when it comes back.
+// at the start). So when a binding fires, the key messages queued for this thread are taken out
+// and kept, every one of them before anything is sent, and sent again, each as it was typed, after
+// the binding's own keystrokes, in one SendInput call. A key kept that is a trigger itself fires in
+// its turn when it comes back.
+//
+// The taking asks only for input (PM_QS_INPUT): no posted message comes out, and no message that
+// another thread sent is delivered, so no window procedure of the program runs inside the hook.
+// Whether the system calls the hook again for a message taken inside it is not promised: the
+// taking does not depend on it, and the hook hands such a call straight back (TakingOnThisThread).
 #pragma once
 
 #include "hook/key_batch.h"
@@ -20,24 +26,41 @@ struct KeptKey {
     ULONG_PTR extra;
 };
 
-// What taking the typed-ahead keys found. Lives on the stack of the hook call that fires.
+// What taking the typed-ahead keys found. One per process, in static storage (FiringRoom), so that
+// its room costs no program's stack.
 struct TypedAhead {
-    // Room for the key messages of some dozens of keys typed ahead; keys beyond it stay queued, in
-    // order.
-    static const int Room = 96;
+    // Room for the key messages of some hundreds of keys typed ahead; past it, the keys beyond
+    // follow in rounds (TakeMoreTypedAhead).
+    static const int Room = 1024;
     KeptKey keys[Room];
     int count;
-    // Messages of other kinds in the key range that were queued for the program itself (characters
-    // that it posted): posted back once the taking is done.
-    static const int PostedRoom = 8;
-    MSG posted[PostedRoom];
-    int postedCount;
-    ULONG_PTR triggerExtra;  // the trigger's extra information: its chain depth
-    bool triggerTaken;       // the trigger itself came out of the queue first (its extra with it)
-    BYTE keyState[256];      // this thread's key state as the trigger left it
-    BYTE keyStateAfter[256]; // and as the kept keys left it, for keys that must be posted
-    int hooked;              // calls of the hook while taking: a message without one was no input
+    ULONG_PTR triggerExtra;   // the trigger's extra information: its chain depth
+    bool triggerTaken;        // the trigger itself came out of the queue first (its extra with it)
+    bool stopped;             // the taking stopped before an IME's key, which stays queued
+    BYTE keyState[256];       // this thread's key state as the trigger left it
+    BYTE keyStateAfter[256];  // and as the kept keys left it
+    BYTE heldInInput;         // the modifier keys the user held at the last look (ReadModifiersInInput)
+    // The lock keys (Caps, Num and Scroll Lock) pressed an odd number of times among the kept keys:
+    // each press toggled the system's lock state once already, so sending it again toggles it a
+    // second time. A tap of the key first puts that right (AddLockCompensation).
+    BYTE oddLocks[3];
+    int oddLockCount;
 };
+
+// Everything a firing needs beyond a few dozen keystrokes: the kept keys and the room of the batch
+// that sends them again with the binding's own. One per process; a thread claims it with an
+// interlocked flag, and a thread that finds it claimed takes nothing.
+struct FiringRoom {
+    static const int InputRoom = TypedAhead::Room + 192;
+    TypedAhead ahead;
+    INPUT inputs[InputRoom];
+};
+static_assert(FiringRoom::InputRoom >= TypedAhead::Room + KeyBatch::LocalRoom,
+              "the batch holds every kept key with a usual binding's keystrokes");
+
+// The process's firing room, or null while another thread holds it. Released by ReleaseFiringRoom.
+FiringRoom* ClaimFiringRoom();
+void ReleaseFiringRoom();
 
 // Whether the system leaves a key message at the head of the queue while the hook runs for it: Wine
 // 8 does, so the trigger comes out first when the keys behind it are taken; newer Wine takes it out
@@ -52,31 +75,41 @@ extern volatile TriggerRule QueuedTriggerRule;
 void AttachTypeAhead();
 void DetachTypeAhead();
 
-// The taking that runs on this thread, or null. Taking a key message out of the queue calls the
-// hook again for it: the hook then only counts the call and hands the message on to the taking.
-TypedAhead* TypedAheadOfThisThread();
+// Whether this thread is taking its typed-ahead keys: a hook call then is the system handing over
+// a message that the taking takes out, and goes back to the taking untouched.
+bool TakingOnThisThread();
 
-// Takes the key messages queued for this thread behind the trigger (wParam and lParam of the hook
-// call) out of the queue, into ahead, and leaves the thread's key state as the trigger left it.
-// Its last call that lets input in is the look that finds the queue empty: the keystrokes sent
-// next go in behind every key taken. True when the room filled, with keys still queued.
+// Takes every key message queued for this thread behind the trigger (wParam and lParam of the hook
+// call) out of the queue, into ahead, and leaves the thread's key state, and what
+// GetMessageExtraInfo answers, as the trigger left them. It stops when a look finds the queue empty,
+// when the room is full (true: keys are still queued), or before a key that an IME has claimed.
+// The modifiers that the user holds are read just before the last look (heldInInput): what comes
+// after it and before the sending asks the system nothing that would let input in.
 bool TakeTypedAhead(WPARAM wParam, LPARAM lParam, TypedAhead& ahead);
 
-// The trigger's modifiers that the user let go of after it: their releases are among the kept keys,
-// which were typed with the modifiers down. So they are pressed again after the binding's keys,
-// like those still held, and the kept releases let them go in their turn.
-void NoteKeptReleases(HeldModifiers& held, const TypedAhead& ahead);
-
 // When the room filled, the keys beyond it are still queued, ahead of anything sent now: the
-// binding's batch then begins with OverflowMark (AddOverflowMark), and after it is sent the rest
-// is taken in rounds (TakeMoreTypedAhead), each round sent after the one before, until the mark
-// comes out. So every key keeps its place, whatever the room.
+// binding's batch then begins with the overflow mark (AddOverflowMark), and after it is sent the
+// rest is taken in rounds (TakeMoreTypedAhead), each sent after the one before, until the mark
+// comes out. Each round ends with no modifier of its own down and the next presses again those its
+// keys were typed with, so that a key the user types between two rounds lands inside no chord.
 void AddOverflowMark(KeyBatch& batch);
 // One more round: true when the room filled again before the mark came out.
 bool TakeMoreTypedAhead(TypedAhead& ahead);
 
-// Appends the kept keys to batch and sends it. Keys that do not go in (SendInput refused by the
-// program's desktop or integrity) are posted to their windows instead, in order, and the thread's
-// key state is set as the kept keys left it, which posted keys cannot move: none is lost, and none
-// reads as if typed with a modifier that was let go before it. True when every keystroke went in.
-bool SendWithTypedAhead(KeyBatch& batch, TypedAhead& ahead);
+// The trigger's modifiers that the kept keys need: keys typed after the trigger were typed with
+// them down, so they are pressed again after the binding's keys when any key was kept, as well as
+// when the user still holds them; the kept releases let them go in their turn.
+void NoteKeptKeys(HeldModifiers& held, const TypedAhead& ahead);
+
+// Taps each lock key that the kept keys press an odd number of times (see TypedAhead::oddLocks).
+// Ahead of the binding's keys: the thread's key state was set with those keys' toggles turned,
+// and the tap turns them back as the program takes it.
+void AddLockCompensation(KeyBatch& batch, const TypedAhead& ahead);
+
+// Appends the kept keys to batch, settles the modifiers (the last round: releases each modifier that
+// the batch leaves down while the user no longer holds it; an earlier round: releases every one,
+// and carried tells which the next round presses again) and sends it. When the foreground window
+// belongs to another thread by then, nothing is sent (SendInput would type into that program, or
+// lose the keys to UIPI while answering success): the kept keys are posted to their windows
+// instead, and so are those that SendInput did not take. True when every keystroke went in.
+bool SendWithTypedAhead(KeyBatch& batch, TypedAhead& ahead, bool lastRound, BYTE* carried);

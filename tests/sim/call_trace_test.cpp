@@ -36,10 +36,34 @@ const std::vector<std::string> ContextInEdit = {
 const std::vector<std::string> LiveModifiers = {
     "GetKeyState(VK_SHIFT)", "GetKeyState(VK_CONTROL)", "GetKeyState(VK_MENU)", "GetKeyState(VK_LWIN)"};
 
+std::vector<std::string> Join(std::initializer_list<std::vector<std::string>> parts) {
+    std::vector<std::string> all;
+    for (const auto& part : parts) all.insert(all.end(), part.begin(), part.end());
+    return all;
+}
+
+// Once the queue is empty, the modifiers that the user holds by the input stream, each side, and
+// the queue asked once more: the reading may have let keys in.
+const std::vector<std::string> SettlesOnAnEmptyQueue = {
+    "GetQueueStatus(QS_KEY)",          "GetAsyncKeyState(VK_LSHIFT)",   "GetAsyncKeyState(VK_RSHIFT)",
+    "GetAsyncKeyState(VK_LCONTROL)",   "GetAsyncKeyState(VK_RCONTROL)", "GetAsyncKeyState(VK_LMENU)",
+    "GetAsyncKeyState(VK_RMENU)",      "GetAsyncKeyState(VK_LWIN)",     "GetAsyncKeyState(VK_RWIN)",
+    "GetQueueStatus(QS_KEY)"};
+
+// A look at the queue that takes only input and leaves the message where it is.
+const std::string Look = "PeekMessageA(PM_NOREMOVE | PM_NOYIELD | PM_QS_INPUT)";
+
 // A bound key takes the keys typed after it out of the thread's queue before anything else: here
 // none, so one look finds nothing and the queue's status says that none is left.
-const std::vector<std::string> TakesNothingQueued = {"GetKeyboardState()", "PeekMessageA(PM_REMOVE)",
-                                                     "GetQueueStatus(QS_KEY)"};
+const std::vector<std::string> TakesNothingQueued = Join(
+    {{"GetKeyboardState()", Look}, SettlesOnAnEmptyQueue});
+
+// One key message taken: the look (the system calls the hook for it, with HC_NOREMOVE, which
+// passes it on), then the taking itself, and its extra information.
+std::vector<std::string> TakesOne(const std::string& key) {
+    return {Look, "CallNextHookEx(0x1000, 3, " + key + ")", "PeekMessageA(PM_REMOVE | PM_NOYIELD | PM_QS_INPUT)",
+            "GetMessageExtraInfo()"};
+}
 
 // The section that names the bindings a host publishes for the binding file at path.
 std::string CurrentName(const std::string& path) {
@@ -48,11 +72,15 @@ std::string CurrentName(const std::string& path) {
     return name;
 }
 
-std::vector<std::string> Join(std::initializer_list<std::vector<std::string>> parts) {
-    std::vector<std::string> all;
-    for (const auto& part : parts) all.insert(all.end(), part.begin(), part.end());
-    return all;
+// A process whose module attached beside folder, with Ctrl held in the usual desktop.
+void AttachBeside(const TempFolder& folder) {
+    sim::SetModuleFileName(WindowsPath(folder.PathOf("keybind.dll")));
+    DllMain(Instance, DLL_PROCESS_ATTACH, nullptr);
+    Arrange(InEdit);
+    SharedHookHandle = TestHookHandle;
+    sim::SetKeyDown(VK_LCONTROL);
 }
+
 
 TEST(CallTrace, AttachAndKeyPress) {
     TempFolder withFile;
@@ -71,21 +99,25 @@ TEST(CallTrace, AttachAndKeyPress) {
     };
     const Case cases[] = {
         // Attach: thread notifications off first, then the module's own path from its own
-        // instance handle, the one debug line, a look for bindings that a host published (none
-        // here), and the binding file mapped, read and released.
-        {"attach-reads-the-binding-file-beside-the-module",
+        // instance handle and the one debug line. The table is built at the first key-down:
+        // DllMain runs under the loader lock, and the building calls USER32.
+        {"attach-names-the-binding-file-beside-the-module-and-reads-nothing",
          [&] { sim::SetModuleFileName(WindowsPath(withFile.PathOf("keybind.dll"))); },
          [] { DllMain(Instance, DLL_PROCESS_ATTACH, nullptr); },
          {"DisableThreadLibraryCalls(0x10000000)", "GetModuleFileNameA(0x10000000, 260)",
-          "OutputDebugStringA(\"" + bindingFile + "\")", "OpenFileMappingA(\"" + CurrentName(bindingFile) + "\")",
-          "CreateFileA(\"" + bindingFile + "\")", "GetFileSize(file)", "CreateFileMappingA(file)",
-          "MapViewOfFile(mapping)", "UnmapViewOfFile(view)", "CloseHandle(mapping)", "CloseHandle(file)"}},
-        {"attach-without-a-binding-file-stops-at-the-open",
-         [&] { sim::SetModuleFileName(WindowsPath(withoutFile.PathOf("keybind.dll"))); },
-         [] { DllMain(Instance, DLL_PROCESS_ATTACH, nullptr); },
-         {"DisableThreadLibraryCalls(0x10000000)", "GetModuleFileNameA(0x10000000, 260)",
-          "OutputDebugStringA(\"" + missingFile + "\")", "OpenFileMappingA(\"" + CurrentName(missingFile) + "\")",
-          "CreateFileA(\"" + missingFile + "\")"}},
+          "OutputDebugStringA(\"" + bindingFile + "\")"}},
+        // The first key-down: a look for bindings that a host published (none here), and the
+        // binding file mapped, read and released; then the key as usual.
+        {"first-key-down-reads-the-binding-file-then-its-key",
+         [&] { AttachBeside(withFile); }, [] { Keybind_HookProc(HC_ACTION, 'Q', KeyDownLParam); },
+         Join({{"OpenFileMappingA(\"" + CurrentName(bindingFile) + "\")", "CreateFileA(\"" + bindingFile + "\")",
+                "GetFileSize(file)", "CreateFileMappingA(file)", "MapViewOfFile(mapping)", "UnmapViewOfFile(view)",
+                "CloseHandle(mapping)", "CloseHandle(file)"},
+               ContextInEdit, LiveModifiers, {"CallNextHookEx(0x5150, 0, 0x51)"}})},
+        {"first-key-down-without-a-binding-file-stops-at-the-open",
+         [&] { AttachBeside(withoutFile); }, [] { Keybind_HookProc(HC_ACTION, 'Q', KeyDownLParam); },
+         Join({{"OpenFileMappingA(\"" + CurrentName(missingFile) + "\")", "CreateFileA(\"" + missingFile + "\")"},
+               ContextInEdit, {"CallNextHookEx(0x5150, 0, 0x51)"}})},
         {"attach-with-a-module-path-that-does-not-fit-opens-nothing",
          [&] { sim::SetModuleFileName(longModulePath); }, [] { DllMain(Instance, DLL_PROCESS_ATTACH, nullptr); },
          {"DisableThreadLibraryCalls(0x10000000)", "GetModuleFileNameA(0x10000000, 260)",
@@ -145,11 +177,14 @@ TEST(CallTrace, AttachAndKeyPress) {
          [] { sim::ProgramTakesKeys(); },
          Join({ContextInEdit, LiveModifiers,
                {"GetKeyState(VK_LCONTROL)", "GetAsyncKeyState(VK_LCONTROL)", "GetKeyState(VK_RCONTROL)",
-                "GetKeyboardState()", "PeekMessageA(PM_REMOVE)", "GetMessageExtraInfo()", "GetKeyboardState()",
-                "PeekMessageA(PM_REMOVE)", "GetMessageExtraInfo()", "PeekMessageA(PM_REMOVE)",
-                "GetMessageExtraInfo()", "PeekMessageA(PM_REMOVE)", "GetQueueStatus(QS_KEY)", "GetKeyboardState()",
-                "SetKeyboardState()",
-                "SendInput(6)", "CallNextHookEx(0x1000, 0, 0x46)"},
+                "GetKeyboardState()"},
+               TakesOne("0x46"), {"GetKeyboardState()"}, TakesOne("0x58"), TakesOne("0x58"), {Look},
+               SettlesOnAnEmptyQueue,
+               // The key state the kept keys left noted, the trigger's put back and its extra
+               // information; the foreground still this thread's; one SendInput.
+               {"GetKeyboardState()", "SetKeyboardState()", "SetMessageExtraInfo()", "GetForegroundWindow()",
+                "GetWindowThreadProcessId(\"Frame\")", "GetCurrentThreadId()", "SendInput(6)",
+                "CallNextHookEx(0x1000, 0, 0x46)"},
                // Then the sent keys come back through the hook: Ctrl released, RIGHT, Ctrl pressed
                // again, and the key typed after the trigger.
                {"CallNextHookEx(0x1000, 0, 0x11)"},
@@ -232,10 +267,10 @@ TEST(CallTrace, AttachStoresTheInstanceAfterLoading) {
         if (calls < 32) instanceAtEachCall[calls++] = ModuleInstance;
     });
     DllMain(Instance, DLL_PROCESS_ATTACH, nullptr);
-    ASSERT_EQ(calls, 11) << "the attach's calls (CallTrace.AttachAndKeyPress)";
+    ASSERT_EQ(calls, 3) << "the attach's calls (CallTrace.AttachAndKeyPress)";
     for (int i = 0; i < calls; ++i) EXPECT_EQ(instanceAtEachCall[i], nullptr) << sim::Calls()[i];
     EXPECT_EQ(ModuleInstance, Instance);
-    EXPECT_EQ(BindingTable.size(), 1u);
+    EXPECT_TRUE(BindingTable.empty()) << "built at the first key-down";
 }
 
 }  // namespace
