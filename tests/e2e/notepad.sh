@@ -1,6 +1,6 @@
 # Helpers for the end-to-end cases in a program we did not write: Wine's own Notepad, 32-bit or
 # 64-bit, with kbhost.exe (or kbhost64.exe) holding the hook. Sourced after lib.sh and tools.sh by
-# tests/e2e/test_notepad.sh.
+# tests/e2e/test_notepad.sh and tests/e2e/test_bursts.sh.
 #
 #   np_require                every program the rows need is built (exits the script when not)
 #   np_begin 32|64 BINDINGS [NAME [test]]  one Notepad and one host for the rows that follow: a
@@ -22,6 +22,8 @@
 #   np_caret_at_most CARET    asks for the state: the caret is at CARET or before it
 #   np_row_end                PASS or FAIL for the row; after a failure Notepad starts afresh
 #   np_end                    stops the host the proper way and ends Notepad
+#   np_random_keys SEED COUNT VAR [LETTERS]  a seeded run of letters and the example's chords
+#   np_model TEXT CARET KEY...  what the page's line holds after such a run: "CARET TEXT"
 #
 # Notepad is read from outside its process by notepad_probe.exe (or notepad_probe64.exe), which
 # takes requests on a pipe and answers each with one line in probe.out (see notepad_probe.cpp).
@@ -337,4 +339,54 @@ np_focus() {
 
 np_state_ready() {
     np_ask state && [[ "${NP_SESSION[state]}" == "fg=1 focus=edit dialog=none menu=0 keys=none "* ]]
+}
+
+# --- keys typed ahead: a model of the page --------------------------------------------------------
+
+# The keys of a run: letters (never the marker q, nor Q) and the example's bindings that work on
+# one line, with what each does to the page. xdotool types a capital with Shift held around it,
+# so a run of NP_LETTERS_AND_CAPITALS mixes Shift in among the chords' Ctrl.
+NP_LETTERS=abcdefghijklmnoprstuvwxyz
+NP_LETTERS_AND_CAPITALS=${NP_LETTERS}ABCDEFGHIJKLMNOPRSTUVWXYZ
+declare -gA NP_BINDING=([ctrl+f]=RIGHT [ctrl+b]=LEFT [ctrl+a]=HOME [ctrl+e]=END [ctrl+d]=DELETE [ctrl+h]=BS)
+NP_CHORDS=(ctrl+f ctrl+b ctrl+a ctrl+e ctrl+d ctrl+h)
+
+# np_random_keys SEED COUNT VAR [LETTERS]: puts in the array named VAR COUNT xdotool keys, each a
+# letter of LETTERS (NP_LETTERS) or a binding's chord, one in three a chord, from a generator of
+# its own with the seed, so that every machine types the same run. A letter is picked from 50
+# values, so that each of the 50 of NP_LETTERS_AND_CAPITALS comes up as often, and NP_LETTERS gives
+# the runs it always gave.
+np_random_keys() {
+    local seed=$1 count=$2 letters=${4:-$NP_LETTERS} i pick
+    local -n np_keys_out=$3
+    np_keys_out=()
+    for ((i = 0; i < count; i++)); do
+        seed=$(((seed * 1103515245 + 12345) % 2147483648))
+        pick=$(((seed >> 8) % 75))
+        if [ "$pick" -lt 25 ]; then
+            np_keys_out+=("${NP_CHORDS[pick % ${#NP_CHORDS[@]}]}")
+        else
+            np_keys_out+=("${letters:pick % ${#letters}:1}")
+        fi
+    done
+}
+
+# np_model TEXT CARET KEY...: what an Edit control's one line holds after the keys, each a letter
+# typed at the caret as it is (a capital as a capital) or a binding's chord doing its key:
+# "CARET TEXT".
+np_model() {
+    local text=$1 caret=$2 key
+    shift 2
+    for key in "$@"; do
+        case "${NP_BINDING[$key]:-letter}" in
+            letter) text=${text:0:caret}$key${text:caret}; caret=$((caret + 1)) ;;
+            RIGHT) [ "$caret" -ge "${#text}" ] || caret=$((caret + 1)) ;;
+            LEFT) [ "$caret" -eq 0 ] || caret=$((caret - 1)) ;;
+            HOME) caret=0 ;;
+            END) caret=${#text} ;;
+            DELETE) text=${text:0:caret}${text:caret+1} ;;
+            BS) [ "$caret" -eq 0 ] || { text=${text:0:caret-1}${text:caret}; caret=$((caret - 1)); } ;;
+        esac
+    done
+    echo "$caret $text"
 }

@@ -69,50 +69,7 @@ notepad_settled() {
     [ "$(np_state)" = "$before" ] && [[ "$(np_state)" == *" text=$1" ]]
 }
 
-# --- keys typed ahead: a model of the page --------------------------------------------------------
-
-# The keys of a run: the letters of the page (not the marker q) and the example's bindings that
-# work on one line, with what each does to the page.
-TYPED_LETTERS=abcdefghijklmnoprstuvwxyz
-declare -A TYPED_BINDING=([ctrl+f]=RIGHT [ctrl+b]=LEFT [ctrl+a]=HOME [ctrl+e]=END [ctrl+d]=DELETE [ctrl+h]=BS)
-TYPED_CHORDS=(ctrl+f ctrl+b ctrl+a ctrl+e ctrl+d ctrl+h)
-
-# notepad_random_keys SEED COUNT VAR: puts in the array named VAR COUNT xdotool keys, each a
-# letter or a binding's chord, one in three a chord, from a generator of its own with the seed, so
-# that every machine types the same run.
-notepad_random_keys() {
-    local seed=$1 count=$2 i pick
-    local -n notepad_keys=$3
-    notepad_keys=()
-    for ((i = 0; i < count; i++)); do
-        seed=$(((seed * 1103515245 + 12345) % 2147483648))
-        pick=$(((seed >> 8) % 75))
-        if [ "$pick" -lt 25 ]; then
-            notepad_keys+=("${TYPED_CHORDS[pick % ${#TYPED_CHORDS[@]}]}")
-        else
-            notepad_keys+=("${TYPED_LETTERS:pick % ${#TYPED_LETTERS}:1}")
-        fi
-    done
-}
-
-# notepad_model TEXT CARET KEY...: what an Edit control's one line holds after the keys, each a
-# letter typed at the caret or a binding's chord doing its key: "CARET TEXT".
-notepad_model() {
-    local text=$1 caret=$2 key
-    shift 2
-    for key in "$@"; do
-        case "${TYPED_BINDING[$key]:-letter}" in
-            letter) text=${text:0:caret}$key${text:caret}; caret=$((caret + 1)) ;;
-            RIGHT) [ "$caret" -ge "${#text}" ] || caret=$((caret + 1)) ;;
-            LEFT) [ "$caret" -eq 0 ] || caret=$((caret - 1)) ;;
-            HOME) caret=0 ;;
-            END) caret=${#text} ;;
-            DELETE) text=${text:0:caret}${text:caret+1} ;;
-            BS) [ "$caret" -eq 0 ] || { text=${text:0:caret-1}${text:caret}; caret=$((caret - 1)); } ;;
-        esac
-    done
-    echo "$caret $text"
-}
+# --- keys typed ahead ----------------------------------------------------------------------------
 
 # notepad_typed_ahead_row BEHAVIOUR DELAY SEED...: for each seed, a run of 24 random letters and
 # bindings typed DELAY ms apart, as fast as the program cannot keep up, ends as the model says.
@@ -122,8 +79,8 @@ notepad_typed_ahead_row() {
     np_row "$behaviour"
     for seed in "$@"; do
         e2e_ok || break
-        notepad_random_keys "$seed" 24 keys
-        want=$(notepad_model "$WORDS" 9 "${keys[@]}")
+        np_random_keys "$seed" 24 keys
+        want=$(np_model "$WORDS" 9 "${keys[@]}")
         np_arrange "$WORDS" 9
         np_keys key --delay "$delay" "${keys[@]}"
         np_expect "${want%% *}" "${want#* }" || e2e_prefix_error "seed $seed (${keys[*]}): "
@@ -217,7 +174,7 @@ notepad_rows() {
 
     np_row fast-ctrl-taps-fire-in-order-and-the-next-letter-types-plainly
     local taps=(ctrl+a ctrl+f ctrl+f ctrl+d ctrl+e ctrl+b ctrl+h x) want
-    want=$(notepad_model "$WORDS" 9 "${taps[@]}")
+    want=$(np_model "$WORDS" 9 "${taps[@]}")
     np_arrange "$WORDS" 9
     np_keys key --delay 1 "${taps[@]}"
     np_expect "${want%% *}" "${want#* }"
