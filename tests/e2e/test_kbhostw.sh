@@ -24,12 +24,26 @@ kbhostw_no_twin_note() {
     echo "64-bit programs will not be remapped: cannot find $(e2e_winpath kbhost64.exe) (kbhost64.exe and keybind64.dll belong in the folder of kbhostw.exe)"
 }
 
-# The cases that read the tooltip while it names the binding file run in a folder whose name is long
-# enough that kbhostw always has to shorten the path to fit the tooltip, whatever the checkout's
-# path; the tooltip expected is the one that kbhostw's own rule makes of the path (tray_tip).
-LONG_FOLDER="a folder whose long name makes kbhostw shorten its tooltip"
+# The cases that read the tooltip while it names the binding file run in a folder whose path is long
+# enough that kbhostw always has to shorten it to fit the tooltip (128 bytes), and short enough that
+# the module's own path still fits MAX_PATH (260 bytes, with keybind64.dll's name and the NUL),
+# whatever the checkout's path: the folder's name makes up what the case's folder lacks of 160
+# bytes. The tooltip expected is the one that kbhostw's own rule makes of the path (tray_tip).
+LONG_FILLER="a folder whose long name makes kbhostw shorten its tooltip, named long enough for any checkout"
 
-e2e_case --in "$LONG_FOLDER" kbhostw-adds-its-icon-and-remaps-until-exit
+# kbhostw_long_folder CASE: the name of that folder for the case CASE.
+kbhostw_long_folder() {
+    local base
+    base=$(kb_winpath "$E2E_WORK/$1")
+    local want=$((160 - ${#base} - 1))
+    [ "$want" -ge 1 ] || want=1
+    local name=${LONG_FILLER:0:want}
+    # Windows drops a name's trailing spaces and dots; the cut never ends on one.
+    while [[ "$name" == *[\ .,] ]]; do name=${name%?}x; done
+    echo "$name"
+}
+
+e2e_case --in "$(kbhostw_long_folder kbhostw-adds-its-icon-and-remaps-until-exit)" kbhostw-adds-its-icon-and-remaps-until-exit
 e2e_bindings "$E2E_CTRL_F_RIGHT"
 e2e_app_start A --text hello
 tray_start
@@ -66,7 +80,7 @@ e2e_ok && tray_query close Notepad >/dev/null
 e2e_ok && { kb_poll "$E2E_TIMEOUT" e2e_no_window "kbkey.xml - Notepad" || e2e_fail "the editor did not close"; }
 tray_end
 
-e2e_case --in "$LONG_FOLDER" pause-stops-the-remap-and-resume-brings-it-back
+e2e_case --in "$(kbhostw_long_folder pause-stops-the-remap-and-resume-brings-it-back)" pause-stops-the-remap-and-resume-brings-it-back
 e2e_bindings "$E2E_CTRL_F_RIGHT"
 e2e_app_start A --text hello
 tray_start
@@ -114,7 +128,7 @@ tray_end
 # A saved file applies in the running program, and the tooltip is shown again; a file saved with
 # a mistake is not applied, the balloon says so and, clicked, opens the check window; mended, it
 # applies.
-e2e_case --in "$LONG_FOLDER" a-saved-file-applies-and-one-with-mistakes-gives-a-balloon
+e2e_case --in "$(kbhostw_long_folder a-saved-file-applies-and-one-with-mistakes-gives-a-balloon)" a-saved-file-applies-and-one-with-mistakes-gives-a-balloon
 e2e_bindings "$E2E_CTRL_F_RIGHT"
 e2e_app_start A --text hello
 tray_start
