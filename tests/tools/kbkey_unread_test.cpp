@@ -2,8 +2,8 @@
 // diagnostic about the file as a whole (check on standard output with its other findings, the
 // others on standard error), and exits with the same status. What is not a regular file is not
 // opened, so a named pipe does not keep kbkey waiting; a file that takes more memory than kbkey
-// can have is reported as too large. And every command reads one FILE: given none, or two, it
-// reads nothing and makes the same usage error.
+// can have is reported as too large. And every command reads one FILE: given two, it reads nothing
+// and makes the same usage error (given none, it reads the one beside it: kbkey_usage_test.cpp).
 #include "tests/support/temp_files.h"
 #include "tests/tools/run_kbkey.h"
 
@@ -79,8 +79,8 @@ TEST(KbkeyUnread, FileTooLargeForTheMemoryIsReportedNotCrashedOn) {
         ExpectNotRead(command, RunKbkeyWithin(64 * 1024, {command, file.Path()}), expected, "too-large");
 }
 
-// Every command given no FILE or two FILEs, whether they are there or not: a usage error (exit 2,
-// "kbkey: WHY" and the usage lines on standard error), with nothing printed.
+// Every command given two FILEs, whether they are there or not: a usage error (exit 2, "kbkey: WHY"
+// and the usage lines on standard error), with nothing printed.
 TEST(KbkeyUnread, WrongNumberOfFilesIsAUsageErrorOfEveryCommand) {
     TempFile file("<keybind><mode cls=\"Edit\"><command type=\"keyseq\" trigger=\"C-f\">RIGHT</command></mode></keybind>\n");
     TempFolder missing;
@@ -89,7 +89,6 @@ TEST(KbkeyUnread, WrongNumberOfFilesIsAUsageErrorOfEveryCommand) {
         std::vector<std::string> files;  // after the command
     };
     const Case cases[] = {
-        {"no-file", {}},
         {"two-files", {file.Path(), file.Path()}},
         {"two-files-that-are-not-there", {missing.PathOf("a.xml"), missing.PathOf("b.xml")}},
     };

@@ -22,6 +22,25 @@ bool SelectCodePage(unsigned codePage);
 extern const char UsageText[];
 int UsageError(const std::string& message);
 
+// What kbkey help prints, and each command's own help (kbkey help COMMAND, kbkey COMMAND --help);
+// FileLeftOutText follows the help of every command that reads a FILE.
+extern const char HelpText[];
+extern const char FileLeftOutText[];
+extern const char CheckHelp[];
+extern const char ListHelp[];
+extern const char SpyHelp[];
+extern const char DumpHelp[];
+extern const char TreeHelp[];
+extern const char HelpHelp[];
+
+// The name of the binding file that keybind.dll reads beside itself.
+const char BindingFileName[] = "kbkey.xml";
+
+// The path of BindingFileName in the folder of this program (kbkey.exe, the folder that holds the
+// keybind.dll whose file a user checks), the FILE of a command that is given none. False, with
+// error saying why, when that path cannot be had.
+bool OwnBindingFile(std::string& path, std::string& error);
+
 // The exit status of every command for a FILE from which nothing is read.
 const int NotReadStatus = 2;
 
