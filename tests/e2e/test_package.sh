@@ -43,11 +43,41 @@ if e2e_ok; then
         [ "$(grep -c $'\r$' "$(e2e_dir "$text")")" -eq "$(wc -l <"$(e2e_dir "$text")")" ] ||
             e2e_fail "$text has lines without Windows line ends"
     done
-    head -n1 "$(e2e_dir README.txt)" | grep -qx $'# keybind '"$VERSION"$'\r' || e2e_fail "README.txt begins: $(head -n1 "$(e2e_dir README.txt)")"
-    grep -q $'^## Installing on Windows\r$' "$(e2e_dir README.txt)" || e2e_fail "README.txt lacks the installing section"
-    ! grep -q -e '^## Quick start' -e '<!-- README.txt' -e '](' "$(e2e_dir README.txt)" ||
+    head -n1 "$(e2e_dir README.txt)" | grep -qx $'keybind '"$VERSION"$'\r' || e2e_fail "README.txt begins: $(head -n1 "$(e2e_dir README.txt)")"
+    grep -q $'^Installing on Windows\r$' "$(e2e_dir README.txt)" || e2e_fail "README.txt lacks the installing section"
+    ! grep -q -e '^## Quick start' -e $'^Quick start\r$' -e '<!-- README.txt' -e '](' "$(e2e_dir README.txt)" ||
         e2e_fail "README.txt holds the part on building, a marker or a link target"
     grep -q '^MIT License' "$(e2e_dir LICENSE)" || e2e_fail "LICENSE is not the MIT license"
+fi
+e2e_end
+
+# README.txt as a new user opens it, in Notepad, from the unpacked folder: plain text, no line wider
+# than a window shows, opening with what to double-click, and naming only files that the folder
+# holds, each in one row of one file table.
+e2e_case zip-readme-is-plain-text-naming-only-what-the-zip-holds
+package_unpack
+if e2e_ok; then
+    readme=$(tr -d '\r' <"$(e2e_dir README.txt)")
+    held=$(unzip -Z1 "$ZIP")
+    markdown=$(grep -n -e '`' -e '[*][*]' -e '](' -e '^#' -e '^|' -e '|[ :]*---' -e '---[ :]*|' <<<"$readme" | head -n 3)
+    [ -z "$markdown" ] || e2e_fail "README.txt holds Markdown: $markdown"
+    long=$(awk 'length > 100 { print NR ": " $0 }' <<<"$readme" | head -n 3)
+    [ -z "$long" ] || e2e_fail "README.txt has lines over 100 characters: $long"
+    # The first paragraph after the title and its underline.
+    opening=$(awk 'NR > 3 && /^$/ { exit } NR > 2' <<<"$readme" | paste -sd' ')
+    [[ $opening == *"double-click kbhostw.exe"* ]] || e2e_fail "README.txt does not open with what to double-click: $opening"
+    for name in $(grep -oE '[A-Za-z0-9_.-]*[A-Za-z0-9_]\.(exe|dll|xml|txt|zip|md|h|cpp|sh|cmake)\b' <<<"$readme" | sort -u); do
+        case "$name" in keybind-*-windows.zip) continue ;; esac  # the zip itself
+        grep -qxF "$name" <<<"$held" || e2e_fail "README.txt names $name, which the zip does not hold"
+    done
+    # The zip holds no folders, so a relative path names nothing in it ("on/off" is no path).
+    for path in $(grep -oE '[A-Za-z0-9_.-]+(/[A-Za-z0-9_.-]+)+' <<<"$readme" | sort -u); do
+        [ "$path" = on/off ] || e2e_fail "README.txt names the path $path, which the zip does not hold"
+    done
+    for name in $held; do
+        rows=$(grep -cE "^ +([A-Za-z0-9_.-]+, )*${name//./\\.}(,| {2,})" <<<"$readme")
+        [ "$rows" -eq 1 ] || e2e_fail "README.txt describes $name in $rows rows of file tables, not in 1"
+    done
 fi
 e2e_end
 
