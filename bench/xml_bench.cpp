@@ -1,5 +1,6 @@
 // The XML reader against pugixml and tinyxml2 on the same generated binding files, and the whole
 // attach work from file to table:
+//   BM_ScanMarkup/<bytes>    the scan alone, with handlers that do nothing: the floor under LoadXml
 //   BM_LoadXml/<bytes>       LoadXmlFile's work on bytes in memory: scan, build the tree, destroy it
 //   BM_Pugixml/<bytes>       the same bytes into a pugixml DOM and freed
 //   BM_Tinyxml2/<bytes>      the same bytes into a tinyxml2 DOM and freed
@@ -10,6 +11,7 @@
 #include "bindings/key_notation.h"
 #include "bindings/load_bindings.h"
 #include "platform/sim_win32.h"
+#include "xml/markup_scanner.h"
 #include "xml/xml_file.h"
 #include "xml/xml_node.h"
 
@@ -20,6 +22,22 @@
 #include <string>
 
 namespace {
+
+// Handlers that take every event and do nothing with it; with them all set, the scan reports
+// everything it finds, attributes included, as it does for the builder.
+void IgnoreTag(void*, const char*, int) {}
+void IgnoreAttribute(void*, const char*, int, const char*, int) {}
+
+void BM_ScanMarkup(benchmark::State& state) {
+    const std::string& file = BenchFile(static_cast<size_t>(state.range(0)));
+    const XmlHandlers handlers{nullptr, IgnoreTag, IgnoreAttribute, IgnoreTag, IgnoreTag};
+    for (auto _ : state) {
+        const char* next = nullptr;
+        benchmark::DoNotOptimize(ScanMarkup(&handlers, file.data(), file.data() + file.size(), &next));
+        benchmark::DoNotOptimize(next);
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(file.size()));
+}
 
 void BM_LoadXml(benchmark::State& state) {
     const std::string& file = BenchFile(static_cast<size_t>(state.range(0)));
@@ -85,6 +103,7 @@ void Sizing(benchmark::internal::Benchmark* b) {
     b->Unit(benchmark::kMicrosecond);
 }
 
+BENCHMARK(BM_ScanMarkup)->Apply(Sizing);
 BENCHMARK(BM_LoadXml)->Apply(Sizing);
 BENCHMARK(BM_Pugixml)->Apply(Sizing);
 BENCHMARK(BM_Tinyxml2)->Apply(Sizing);
