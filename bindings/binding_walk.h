@@ -12,7 +12,7 @@
 
 #include <cstddef>
 #include <cstring>
-#include <string>
+#include <string_view>
 
 // The watch of the module's walk: nothing, and nothing of the telling is compiled in.
 struct NoWatch {
@@ -20,7 +20,7 @@ struct NoWatch {
 };
 
 // Whether the walk reads the attribute name on an element of part.
-inline bool ReadsAttribute(BindingPart part, const std::string& name) {
+inline bool ReadsAttribute(BindingPart part, std::string_view name) {
     for (const char* const* names = BindingAttributes(part); *names != nullptr; ++names)
         if (name == *names) return true;
     return false;
@@ -41,8 +41,8 @@ inline bool ReadsChild(BindingPart part, const XmlNode* child, const XmlNode* ke
 template <class Watch>
 void TellElement(const XmlNode* element, BindingPart part, const XmlNode* keybind, Watch& watch) {
     watch.Element(element, part);
-    for (const auto& attribute : element->Attributes())
-        watch.Attribute(element, part, attribute.first, ReadsAttribute(part, attribute.first));
+    for (const XmlAttribute& attribute : element->Attributes())
+        watch.Attribute(element, part, attribute.Name(), ReadsAttribute(part, attribute.Name()));
     if (part != BindingPart::Command) watch.IgnoredText(element, part);
     for (const XmlNode* child : element->Children())
         if (!ReadsChild(part, child, keybind)) watch.IgnoredElement(child, element, part);

@@ -48,15 +48,17 @@ void ObserveAttribute(void* user, const char* name, int nameLength, const char* 
     ObservedBuilder& o = Observed(user);
     o.spans.clear();
     XmlNode* element = o.Current();
-    const std::string* key = nullptr;
+    const XmlAttribute* attribute = nullptr;
     if (element) {
         SpanList spans{o.spans};
-        element->SetAttribute(name, static_cast<size_t>(nameLength),
-                              DecodeEntitiesWith(value, static_cast<unsigned>(valueLength), spans));
-        key = element->FindAttributeName(name, static_cast<size_t>(nameLength));
+        size_t length = 0;
+        const char* decoded = DecodeEntitiesIntoArena(element->DocumentArena(), value,
+                                                      static_cast<size_t>(valueLength), spans, &length);
+        element->SetArenaAttribute(name, static_cast<size_t>(nameLength), decoded, length);
+        attribute = element->FindAttribute(name, static_cast<size_t>(nameLength));
     }
     if (o.observer->onAttribute)
-        o.observer->onAttribute(o.observer->user, name, nameLength, value, valueLength, element, key, o.spans);
+        o.observer->onAttribute(o.observer->user, name, nameLength, value, valueLength, element, attribute, o.spans);
 }
 
 void ObserveEndTag(void* user, const char* name, int nameLength) {
@@ -81,7 +83,10 @@ void ObserveText(void* user, const char* text, int textLength) {
     XmlNode* element = o.Current();
     if (element) {
         SpanList spans{o.spans};
-        element->SetText(DecodeEntitiesWith(text, static_cast<unsigned>(textLength), spans));
+        size_t length = 0;
+        const char* decoded = DecodeEntitiesIntoArena(element->DocumentArena(), text,
+                                                      static_cast<size_t>(textLength), spans, &length);
+        element->SetArenaText(decoded, length);
     }
     if (o.observer->onText) o.observer->onText(o.observer->user, text, textLength, element, o.spans);
 }

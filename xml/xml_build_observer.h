@@ -10,6 +10,7 @@
 #include <vector>
 
 class XmlNode;
+struct XmlAttribute;
 
 // The bytes of the source that one byte of a decoded value or text stands for: offset from the
 // start of the source, and length. A decoded reference stands for the bytes the decoder passed over
@@ -36,16 +37,16 @@ enum class XmlEndTagEffect {
 // What a watched build tells its observer: each event of the scan after the builder has taken it,
 // with the element it went to: the new element for a start tag, the current element for the
 // others, null where the document was closed before (or, for a start tag, the element could not be
-// allocated) and the event ignored. Names, values and texts are as the scanner reports them; key is
-// the attribute's name as the element keeps it, spans where each byte of the decoded value or text
-// came from. onEnd comes last, with ScanMarkup's result and where the scan stopped (null for an
+// allocated) and the event ignored. Names, values and texts are as the scanner reports them;
+// attribute is the attribute as the element keeps it (valid during the call only), spans where each
+// byte of the decoded value or text came from. onEnd comes last, with ScanMarkup's result and where the scan stopped (null for an
 // empty range); there is no scan, and no onEnd, when the root cannot be allocated. A null handler
 // is not called.
 struct XmlBuildObserver {
     void* user;
     void (*onStartTag)(void* user, const char* name, int nameLength, XmlNode* element);
     void (*onAttribute)(void* user, const char* name, int nameLength, const char* value, int valueLength,
-                        XmlNode* element, const std::string* key, const std::vector<XmlSourceSpan>& spans);
+                        XmlNode* element, const XmlAttribute* attribute, const std::vector<XmlSourceSpan>& spans);
     void (*onEndTag)(void* user, const char* name, int nameLength, XmlNode* element, XmlEndTagEffect effect);
     void (*onText)(void* user, const char* text, int textLength, XmlNode* element,
                    const std::vector<XmlSourceSpan>& spans);

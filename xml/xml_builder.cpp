@@ -4,8 +4,6 @@
 #include "xml/entity_decoder.h"
 #include "xml/xml_node.h"
 
-#include <cstring>
-
 namespace {
 
 XmlNode* Current(void* builder) { return CurrentElement(*static_cast<XmlBuilder*>(builder)); }
@@ -22,24 +20,29 @@ void BuildStartTag(void* builder, const char* name, int nameLength) {
 void BuildAttribute(void* builder, const char* name, int nameLength, const char* value, int valueLength) {
     XmlNode* current = Current(builder);
     if (!current) return;
-    current->SetAttribute(name, static_cast<size_t>(nameLength),
-                          DecodeEntities(value, static_cast<unsigned>(valueLength)));
+    entity_decoder::NoSpans none;
+    size_t length = 0;
+    const char* decoded =
+        DecodeEntitiesIntoArena(current->DocumentArena(), value, static_cast<size_t>(valueLength), none, &length);
+    current->SetArenaAttribute(name, static_cast<size_t>(nameLength), decoded, length);
 }
 
 void BuildEndTag(void* builder, const char* name, int nameLength) {
     XmlNode* current = Current(builder);
     if (!current) return;
     // Only the current element can be closed; any other end tag is ignored.
-    const std::string& currentName = current->GetName();
-    const size_t length = static_cast<size_t>(nameLength);
-    if (currentName.size() == length && std::memcmp(currentName.data(), name, length) == 0)
+    if (XmlSameName(current->GetName(), std::string_view(name, static_cast<size_t>(nameLength))))
         static_cast<XmlBuilder*>(builder)->stack.pop_back();
 }
 
 void BuildText(void* builder, const char* text, int textLength) {
     XmlNode* current = Current(builder);
     if (!current) return;
-    current->SetText(DecodeEntities(text, static_cast<unsigned>(textLength)));
+    entity_decoder::NoSpans none;
+    size_t length = 0;
+    const char* decoded =
+        DecodeEntitiesIntoArena(current->DocumentArena(), text, static_cast<size_t>(textLength), none, &length);
+    current->SetArenaText(decoded, length);
 }
 
 XmlHandlers MakeBuilderHandlers(XmlBuilder* builder) {

@@ -1,23 +1,34 @@
-// The document tree.
+// The document tree and its arena.
 #include "xml/xml_node.h"
 
-#include <cstring>
 #include <new>
-#include <tuple>
 
 namespace {
 
 const char EmptyString[] = "";
 
-}  // namespace
-
-// Blocks of the arena: the first of 4 KB, each next one twice as large, up to 64 KB.
+// Blocks of the arena: the first of 4 KB, each next one twice as large, up to 64 KB. A request
+// larger than a block (a long text) gets a block of its own size.
 const size_t FirstBlockSize = 4096;
 const size_t LargestBlockSize = 65536;
 
-// An element that gets a child mostly gets several (a mode holds its commands): room for sixteen
-// at once spares the growth from one to two to four and on. The tree lives only while it is read.
-const size_t FirstChildCapacity = 16;
+// An element that gets a child mostly gets several (a mode holds its commands); one that has
+// attributes mostly has two or three (a command's type and trigger). Lists grow twice as large
+// each time they are full; the old list stays in the arena unused.
+const uint32_t FirstChildCapacity = 4;
+const uint32_t FirstAttributeCapacity = 2;
+
+// Room for twice as many entries as the list holds, the entries copied over; count entries of T.
+template <class T>
+T* Regrown(XmlArena& arena, const T* list, uint32_t count, uint32_t& capacity, uint32_t first) {
+    const uint32_t grown = capacity == 0 ? first : 2 * capacity;
+    T* room = static_cast<T*>(arena.Allocate(grown * sizeof(T), alignof(T)));
+    if (count != 0) std::memcpy(static_cast<void*>(room), list, count * sizeof(T));
+    capacity = grown;
+    return room;
+}
+
+}  // namespace
 
 XmlArena::~XmlArena() {
     while (blocks_ != nullptr) {
@@ -41,124 +52,145 @@ void* XmlArena::Grow(size_t size, size_t align, bool orFail) {
     return Carve(size, align);
 }
 
-XmlNode::XmlNode()
-    : arena_(nullptr), ownsArena_(true),
-      attributes_(XmlAttributeMap::key_compare(), XmlAttributeMap::allocator_type(&arena_)) {}
-
-XmlNode::XmlNode(const char* name, const char* text)
-    : arena_(nullptr), ownsArena_(true), name_(name), text_(text),
-      attributes_(XmlAttributeMap::key_compare(), XmlAttributeMap::allocator_type(&arena_)) {}
-
-XmlNode::XmlNode(XmlArena* arena, const char* name, size_t nameLength)
-    : arena_(arena), ownsArena_(false), name_(name, nameLength),
-      attributes_(XmlAttributeMap::key_compare(), XmlAttributeMap::allocator_type(&arena_)) {}
-
-// Destroys the subtree depth first, the last child first, without recursion and without
-// allocating: on the way down, the slot of the parent that held the child being entered is
-// borrowed to remember the parent's own parent (the child itself is known: it is the element being
-// worked on). On the way up the slot is dropped and the emptied child destroyed. Each destroyed
-// element has no children left, so its own destructor does no further work; its memory belongs to
-// the arena, which the element that owns it gives back last.
-XmlNode::~XmlNode() {
-    XmlNode* node = this;
-    XmlNode* parent = nullptr;  // the element whose last slot led to node; its slot holds its own parent
-    for (;;) {
-        if (!node->children_.empty()) {
-            XmlNode* child = node->children_.back();
-            if (child->children_.empty()) {
-                node->children_.pop_back();
-                child->~XmlNode();
-            } else {
-                node->children_.back() = parent;
-                parent = node;
-                node = child;
-            }
-            continue;
-        }
-        if (node == this) break;
-        XmlNode* emptied = node;
-        node = parent;
-        parent = node->children_.back();
-        node->children_.pop_back();
-        emptied->~XmlNode();
+const char* XmlArena::NewName(const char* name, size_t& length) {
+    const size_t cut = XmlNameLength(name, length);
+    if (cut == 0) {
+        length = 0;
+        return EmptyString;
     }
-    if (ownsArena_) {
-        attributes_.clear();  // its entries live in the arena too
-        delete arena_;
+    NameSlot& slot = names_[NameHash(name, cut)];
+    if (cut != length) {
+        length = cut;
+        if (slot.name != nullptr && XmlSameName(std::string_view(slot.name, slot.length), std::string_view(name, cut)))
+            return slot.name;
     }
+    const char* copy = Copy(name, length);
+    slot.name = copy;
+    slot.length = length;
+    return copy;
 }
 
-XmlArena* XmlNode::Arena() noexcept {
-    if (arena_ == nullptr && ownsArena_) arena_ = new (std::nothrow) XmlArena;
-    return arena_;
+XmlNode::XmlNode()
+    : arena_(nullptr), name_(EmptyString), text_(EmptyString), children_(nullptr), attributes_(nullptr),
+      nameLength_(0), textLength_(0), childCount_(0), childCapacity_(0), attributeCount_(0),
+      attributeCapacity_(0) {}
+
+XmlNode::XmlNode(const char* name, const char* text) : XmlNode() {
+    const size_t nameLength = std::strlen(name);
+    if (nameLength != 0) {
+        name_ = DocumentArena().Copy(name, nameLength);
+        nameLength_ = static_cast<uint32_t>(nameLength);
+    }
+    SetText(text, static_cast<unsigned>(-1));
+}
+
+XmlNode::XmlNode(XmlArena* arena, const char* keptName, size_t nameLength)
+    : arena_(arena), name_(keptName), text_(EmptyString), children_(nullptr),
+      attributes_(nullptr), nameLength_(static_cast<uint32_t>(nameLength)), textLength_(0), childCount_(0),
+      childCapacity_(0), attributeCount_(0), attributeCapacity_(0) {}
+
+// The elements are all in the arena and own nothing else: giving the arena back frees the whole
+// document at once, however deep, without walking it.
+XmlNode::~XmlNode() {
+    if (arena_ != nullptr && arena_->Owner() == this) delete arena_;
+}
+
+XmlArena& XmlNode::MakeArena() {
+    arena_ = new XmlArena(this);
+    return *arena_;
 }
 
 XmlNode* XmlNode::AppendChild(const char* name, size_t nameLength) {
-    XmlArena* arena = Arena();
-    void* memory = arena != nullptr ? arena->TryAllocate(sizeof(XmlNode), alignof(XmlNode)) : nullptr;
+    XmlArena* arena = arena_;
+    if (arena == nullptr) {
+        arena = new (std::nothrow) XmlArena(this);
+        if (arena == nullptr) return nullptr;
+        arena_ = arena;
+    }
+    void* memory = arena->TryAllocate(sizeof(XmlNode), alignof(XmlNode));
     if (memory == nullptr) return nullptr;
-    XmlNode* child = new (memory) XmlNode(arena, name, nameLength);
-    if (children_.capacity() == 0) children_.reserve(FirstChildCapacity);
-    children_.push_back(child);
+    const char* kept = arena->Name(name, nameLength);
+    XmlNode* child = new (memory) XmlNode(arena, kept, nameLength);
+    if (childCount_ == childCapacity_)
+        children_ = Regrown(*arena, children_, childCount_, childCapacity_, FirstChildCapacity);
+    children_[childCount_++] = child;
     return child;
 }
 
-XmlNode* XmlNode::AddChild(const char* name) { return AppendChild(name, std::strlen(name)); }
-
-XmlNode* XmlNode::AddChild(const char* name, size_t nameLength) {
-    return AppendChild(name, XmlNameLength(name, nameLength));
+size_t XmlNode::LowerBound(std::string_view name) const {
+    size_t low = 0;
+    size_t high = attributeCount_;
+    const XmlNameLess less;
+    while (low < high) {
+        const size_t middle = low + (high - low) / 2;
+        if (less(attributes_[middle].Name(), name))
+            low = middle + 1;
+        else
+            high = middle;
+    }
+    return low;
 }
 
-void XmlNode::SetAttribute(const char* name, const char* value) { attributes_[name] = value; }
-
-void XmlNode::SetAttribute(const char* name, size_t nameLength, std::string&& value) {
-    // The name is looked up as a view and copied only into the entry that a new name needs.
-    const std::string_view key(name, XmlNameLength(name, nameLength));
-    auto it = attributes_.lower_bound(key);
-    if (it != attributes_.end() && !attributes_.key_comp()(key, it->first))
-        it->second = std::move(value);
-    else
-        attributes_.emplace_hint(it, std::piecewise_construct, std::forward_as_tuple(key.data(), key.size()),
-                                 std::forward_as_tuple(std::move(value)));
-}
-
-void XmlNode::SetText(const char* text, unsigned length) {
-    if (length == static_cast<unsigned>(-1))
-        text_.assign(text);
-    else
-        text_.assign(text, length);
-}
-
-XmlNode* XmlNode::FindChild(const char* name) const {
-    for (XmlNode* child : children_)
-        if (child->name_ == name) return child;
+const XmlAttribute* XmlNode::Find(std::string_view name) const {
+    const size_t i = LowerBound(name);
+    if (i < attributeCount_ && XmlSameName(attributes_[i].Name(), name)) return &attributes_[i];
     return nullptr;
 }
 
-XmlChildCursor XmlNode::GetChildren(const char* name) const { return XmlChildCursor(children_, name); }
-
-std::string XmlNode::GetAttribute(const char* name) const {
-    const std::string_view key(name);
-    auto it = attributes_.lower_bound(key);
-    if (it != attributes_.end() && it->first == key) return it->second;
-    return std::string();
+void XmlNode::SetArenaAttribute(const char* name, size_t nameLength, const char* value, size_t valueLength) {
+    // The name is taken from the table first: a name found there holds no NUL to cut it at.
+    XmlArena& arena = DocumentArena();
+    const char* kept = arena.Name(name, nameLength);
+    const std::string_view key(kept, nameLength);
+    // Attributes mostly come in the order of their names (type before trigger): one that sorts
+    // after the last is appended without a search.
+    const XmlNameLess less;
+    const size_t i = attributeCount_ == 0 || less(attributes_[attributeCount_ - 1].Name(), key) ? attributeCount_
+                                                                                                 : LowerBound(key);
+    if (i < attributeCount_ && XmlSameName(attributes_[i].Name(), key)) {
+        attributes_[i].value = value;
+        attributes_[i].valueLength = static_cast<uint32_t>(valueLength);
+        return;
+    }
+    if (attributeCount_ == attributeCapacity_)
+        attributes_ = Regrown(arena, attributes_, attributeCount_, attributeCapacity_, FirstAttributeCapacity);
+    for (size_t k = attributeCount_; k > i; --k) attributes_[k] = attributes_[k - 1];
+    attributes_[i] = XmlAttribute{kept, value, static_cast<uint32_t>(nameLength), static_cast<uint32_t>(valueLength)};
+    ++attributeCount_;
 }
+
+void XmlNode::SetAttribute(const char* name, const char* value) {
+    const size_t length = std::strlen(value);
+    SetArenaAttribute(name, std::strlen(name), DocumentArena().Copy(value, length), length);
+}
+
+void XmlNode::SetText(const char* text, unsigned length) {
+    const size_t n = length == static_cast<unsigned>(-1) ? std::strlen(text) : length;
+    SetArenaText(n != 0 ? DocumentArena().Copy(text, n) : EmptyString, n);
+}
+
+XmlNode* XmlNode::FindChild(const char* name) const {
+    const std::string_view sought(name);
+    for (uint32_t i = 0; i < childCount_; ++i)
+        if (XmlSameName(children_[i]->GetName(), sought)) return children_[i];
+    return nullptr;
+}
+
+XmlChildCursor XmlNode::GetChildren(const char* name) const { return XmlChildCursor(Children(), name); }
 
 const char* XmlNode::GetAttributeCStr(const char* name) const {
-    const std::string_view key(name);
-    auto it = attributes_.lower_bound(key);
-    if (it != attributes_.end() && it->first == key) return it->second.c_str();
-    return EmptyString;
+    const XmlAttribute* a = Find(name);
+    return a != nullptr ? a->value : EmptyString;
 }
 
-XmlChildCursor::XmlChildCursor(const std::vector<XmlNode*>& children, const char* filter)
-    : filter_(filter ? filter : ""), children_(&children), position_(0) {
+XmlChildCursor::XmlChildCursor(XmlSpan<XmlNode*> children, const char* filter)
+    : filter_(filter ? filter : ""), children_(children), position_(0) {
     SkipToMatch();
 }
 
 XmlNode* XmlChildCursor::Next() {
     if (AtEnd()) return nullptr;  // no caller asks at the end; it stays there
-    XmlNode* child = (*children_)[position_];
+    XmlNode* child = children_[position_];
     ++position_;
     SkipToMatch();
     return child;
@@ -166,6 +198,6 @@ XmlNode* XmlChildCursor::Next() {
 
 void XmlChildCursor::SkipToMatch() {
     if (filter_.empty()) return;
-    const size_t count = children_->size();
-    while (position_ < count && (*children_)[position_]->GetName() != filter_) ++position_;
+    const size_t count = children_.size();
+    while (position_ < count && !XmlSameName(children_[position_]->GetName(), filter_)) ++position_;
 }

@@ -32,7 +32,7 @@ const char* ReplaceName(ReplaceValue value) {
 
 // An element by its name, and a command by its trigger too, so that the log tells them apart.
 std::string Shown(const XmlNode* element) {
-    std::string out = "<" + element->GetName();
+    std::string out = "<" + std::string(element->GetName());
     if (element->HasAttribute(TriggerAttribute)) out += std::string(" ") + element->GetAttributeCStr(TriggerAttribute);
     return out + ">";
 }
@@ -46,8 +46,8 @@ struct LogWatch {
     void Element(const XmlNode* element, BindingPart part) {
         log.push_back(std::string("read ") + PartName(part) + " " + Shown(element));
     }
-    void Attribute(const XmlNode* element, BindingPart, const std::string& name, bool read) {
-        log.push_back("  attribute " + name + " of " + Shown(element) + (read ? " read" : " ignored"));
+    void Attribute(const XmlNode* element, BindingPart, std::string_view name, bool read) {
+        log.push_back("  attribute " + std::string(name) + " of " + Shown(element) + (read ? " read" : " ignored"));
     }
     void IgnoredText(const XmlNode* element, BindingPart) { log.push_back("  text of " + Shown(element) + " ignored"); }
     void IgnoredElement(const XmlNode* element, const XmlNode* parent, BindingPart parentPart) {

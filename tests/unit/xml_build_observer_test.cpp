@@ -47,11 +47,11 @@ void LogStartTag(void* user, const char* name, int nameLength, XmlNode* element)
 }
 
 void LogAttribute(void* user, const char* name, int nameLength, const char* value, int valueLength, XmlNode* element,
-                  const std::string* key, const std::vector<XmlSourceSpan>& spans) {
+                  const XmlAttribute* attribute, const std::vector<XmlSourceSpan>& spans) {
     const EventLog* log = static_cast<EventLog*>(user);
     Add(user, "attribute " + ShowBytes(std::string(name, nameLength)) + "=" + std::string(value, valueLength) +
                   " at " + std::to_string(value - log->begin) + " -> " + NameOf(element) + " as " +
-                  (key ? ShowBytes(*key) : "none") + " [" + SpansText(spans) + "]");
+                  (attribute ? ShowBytes(attribute->Name()) : "none") + " [" + SpansText(spans) + "]");
 }
 
 void LogEndTag(void* user, const char* name, int nameLength, XmlNode* element, XmlEndTagEffect effect) {

@@ -50,7 +50,8 @@ TEST(XmlNode, AddChildAppendsInOrder) {
     ASSERT_NE(empty, nullptr);
     EXPECT_EQ(empty->GetName(), "");
     EXPECT_STREQ(empty->GetText(), "");
-    EXPECT_EQ(root.Children(), (std::vector<XmlNode*>{a, b, empty}));
+    const XmlSpan<XmlNode*> children = root.Children();
+    EXPECT_EQ(std::vector<XmlNode*>(children.begin(), children.end()), (std::vector<XmlNode*>{a, b, empty}));
 }
 
 TEST(XmlNode, FindsChildrenByExactName) {
@@ -150,7 +151,7 @@ TEST(XmlNode, AttributesAreOrderedByUnsignedBytes) {
     XmlNode node;
     for (const char* name : {"b", "\xA9", "B", "a", "ab", ""}) node.SetAttribute(name, "v");
     std::vector<std::string> order;
-    for (const auto& attribute : node.Attributes()) order.push_back(attribute.first);
+    for (const XmlAttribute& attribute : node.Attributes()) order.emplace_back(attribute.Name());
     EXPECT_EQ(order, (std::vector<std::string>{"", "B", "a", "ab", "b", "\xA9"}));
     EXPECT_STREQ(node.GetAttributeCStr("\xA9"), "v");
 }

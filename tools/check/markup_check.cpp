@@ -129,14 +129,15 @@ void OnStartTag(void* user, const char* name, int nameLength, XmlNode* element) 
 }
 
 void OnAttribute(void* user, const char* name, int, const char* value, int valueLength, XmlNode* element,
-                 const std::string* key, const std::vector<XmlSourceSpan>& spans) {
+                 const XmlAttribute* attribute, const std::vector<XmlSourceSpan>& spans) {
     MarkupCheck& s = Check(user);
     s.attributesFrom = value + valueLength + 1;  // after the closing quote
-    if (element == nullptr || key == nullptr) return;
+    if (element == nullptr || attribute == nullptr) return;
     std::map<std::string, AttributeSource>& attributes = s.document->elements[element].attributes;
-    auto it = attributes.find(*key);
+    const std::string key(attribute->Name());
+    auto it = attributes.find(key);
     const size_t earlier = it == attributes.end() ? NoOffset : it->second.name;
-    attributes[*key] = AttributeSource{s.Offset(name), s.Offset(value), spans, earlier};
+    attributes[key] = AttributeSource{s.Offset(name), s.Offset(value), spans, earlier};
 }
 
 void OnEndTag(void* user, const char* name, int nameLength, XmlNode* element, XmlEndTagEffect effect) {
@@ -158,7 +159,7 @@ void OnEndTag(void* user, const char* name, int nameLength, XmlNode* element, Xm
     case XmlEndTagEffect::NotCurrent: {
         s.saidOpen.insert(element);
         s.ignoredEndTags.insert(Bytes(name, nameLength));
-        const std::string& open = element->GetName();
+        const std::string open(element->GetName());
         s.findings->Error(s.Offset(tag), "the end tag " + written + " does not match the open element " +
                                              Quote(open) + " (" + LineOf(*s.lines, s.document->At(element).tag) +
                                              "): it is ignored, and " + Quote(open) +
@@ -201,11 +202,12 @@ void OnText(void* user, const char* text, int textLength, XmlNode* element, cons
 void ReportLeftOpen(MarkupCheck& s) {
     for (const auto& e : s.document->elements) {
         if (e.second.tag == NoOffset || e.second.closed || s.saidOpen.count(e.first) != 0 ||
-            s.ignoredEndTags.count(e.first->GetName()) != 0)
+            s.ignoredEndTags.count(std::string(e.first->GetName())) != 0)
             continue;  // the root, or said before
-        const std::string name = Quote(e.first->GetName());
+        const std::string open(e.first->GetName());
+        const std::string name = Quote(open);
         s.findings->Warning(e.second.tag, "the file ends with " + name + " still open (no " +
-                                              Quote("</" + e.first->GetName() + ">") +
+                                              Quote("</" + open + ">") +
                                               " closes it): the module reads it all the same, but an editor or "
                                               "another XML reader would not");
     }

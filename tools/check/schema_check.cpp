@@ -56,12 +56,12 @@ struct SchemaCheck {
     // element ended up inside it.
     std::string UnclosedHint(const XmlNode* parent) const {
         if (document.At(parent).closed || TagOf(parent) == NoOffset) return "";
-        return " (is the " + Quote(parent->GetName()) + " at " + LineOf(lines, TagOf(parent)) + " closed?)";
+        return " (is the " + Quote(std::string(parent->GetName())) + " at " + LineOf(lines, TagOf(parent)) + " closed?)";
     }
 
     // "<mode/>" is an element named "mode/": true when child is one of those and was reported.
     bool ReportSlashed(const XmlNode* child) {
-        const std::string& name = child->GetName();
+        const std::string name(child->GetName());
         if (name.empty() || name.back() != '/' || !IsBindingElement(Unslashed(name))) return false;
         const std::string slashless = Unslashed(name);
         findings.Warning(TagOf(child), Quote("<" + name + ">") + " is read as an element named " + Quote(name) +
@@ -71,7 +71,7 @@ struct SchemaCheck {
     }
 
     void NoKeybind(const XmlNode* root) {
-        const std::vector<XmlNode*>& top = root->Children();
+        const XmlSpan<XmlNode*> top = root->Children();
         if (top.empty()) {
             findings.Error(0, "the file holds no elements: the module binds no keys");
             return;
@@ -79,7 +79,7 @@ struct SchemaCheck {
         std::string hint;
         size_t at = TagOf(top.front());
         for (const XmlNode* child : top) {
-            const std::string& name = child->GetName();
+            const std::string name(child->GetName());
             if (name == std::string(KeybindElement) + "/") {
                 hint = ": \"<keybind/>\" is an element named \"keybind/\"; write <keybind> ... </keybind>";
                 at = TagOf(top.front());
@@ -111,8 +111,9 @@ struct SchemaCheck {
         if (part == BindingPart::Mode) modes.push_back(CheckedMode{TagOf(element), {}, {}});
     }
 
-    void Attribute(const XmlNode* element, BindingPart part, const std::string& name, bool read) {
+    void Attribute(const XmlNode* element, BindingPart part, std::string_view attributeName, bool read) {
         if (part == BindingPart::Document) return;
+        const std::string name(attributeName);
         const char* what = part == BindingPart::Keybind ? KeybindElement
                            : part == BindingPart::Mode  ? ModeElement
                                                         : CommandElement;
@@ -143,14 +144,14 @@ struct SchemaCheck {
     // An element of another name than read in an element of the name parent, which reads only
     // those of the name read.
     void ReportOther(const XmlNode* child, const char* parent, const char* read) {
-        const std::string& name = child->GetName();
+        const std::string name(child->GetName());
         findings.Warning(TagOf(child), "the element " + Quote(name) + " inside " + Quote(parent) + " is ignored: only " +
                                            Quote(read) + " elements are read" + MeantHint(Unslashed(name), {read}));
     }
 
     // An element that the walk passes over, directly inside one it reads.
     void IgnoredElement(const XmlNode* child, const XmlNode* parent, BindingPart parentPart) {
-        const std::string& name = child->GetName();
+        const std::string name(child->GetName());
         const size_t at = TagOf(child);
         // Without any "keybind", "<keybind/>" has been reported as the reason.
         if (parentPart == BindingPart::Document && name == std::string(KeybindElement) + "/" &&
@@ -195,13 +196,13 @@ struct SchemaCheck {
         while (!pending.empty()) {
             const XmlNode* node = pending.back();
             pending.pop_back();
-            const std::vector<XmlNode*>& children = node->Children();
+            const XmlSpan<XmlNode*> children = node->Children();
             for (auto it = children.rbegin(); it != children.rend(); ++it) {
                 const XmlNode* child = *it;
-                const std::string& name = child->GetName();
+                const std::string name(child->GetName());
                 if (ReportSlashed(child)) continue;
                 if (IsBindingElement(name)) {
-                    findings.Warning(TagOf(child), Quote(name) + " inside " + Quote(node->GetName()) +
+                    findings.Warning(TagOf(child), Quote(name) + " inside " + Quote(std::string(node->GetName())) +
                                                        " is ignored: the module reads \"keybind\" at the top level, "
                                                        "\"mode\" directly inside it and \"command\" directly inside "
                                                        "\"mode\"" + UnclosedHint(node));

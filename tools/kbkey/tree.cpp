@@ -20,12 +20,12 @@ namespace {
 
 std::string TreeLine(const XmlNode& node, size_t depth) {
     std::string line(2 * depth, ' ');
-    line += Quote(node.GetName());
-    for (const auto& attribute : node.Attributes()) {
+    line += Quote(std::string(node.GetName()));
+    for (const XmlAttribute& attribute : node.Attributes()) {
         line += " @";
-        line += Quote(attribute.first);
+        line += Quote(std::string(attribute.Name()));
         line += '=';
-        line += Quote(attribute.second);
+        line += Quote(std::string(attribute.Value()));
     }
     const std::string text = node.GetText();
     if (!text.empty()) {
@@ -45,7 +45,7 @@ void PrintTree(const XmlNode& root, std::FILE* out) {
         pending.pop_back();
         const std::string line = TreeLine(*node, depth);
         std::fwrite(line.data(), 1, line.size(), out);
-        const std::vector<XmlNode*>& children = node->Children();
+        const XmlSpan<XmlNode*> children = node->Children();
         for (auto it = children.rbegin(); it != children.rend(); ++it) pending.emplace_back(*it, depth + 1);
     }
 }
