@@ -54,8 +54,7 @@ void ObserveAttribute(void* user, const char* name, int nameLength, const char* 
         size_t length = 0;
         const char* decoded = DecodeEntitiesIntoArena(element->DocumentArena(), value,
                                                       static_cast<size_t>(valueLength), spans, &length);
-        element->SetArenaAttribute(name, static_cast<size_t>(nameLength), decoded, length);
-        attribute = element->FindAttribute(name, static_cast<size_t>(nameLength));
+        attribute = element->SetArenaAttribute(name, static_cast<size_t>(nameLength), decoded, length);
     }
     if (o.observer->onAttribute)
         o.observer->onAttribute(o.observer->user, name, nameLength, value, valueLength, element, attribute, o.spans);

@@ -132,31 +132,78 @@ size_t XmlNode::LowerBound(std::string_view name) const {
 }
 
 const XmlAttribute* XmlNode::Find(std::string_view name) const {
+    Settle();
     const size_t i = LowerBound(name);
     if (i < attributeCount_ && XmlSameName(attributes_[i].Name(), name)) return &attributes_[i];
     return nullptr;
 }
 
-void XmlNode::SetArenaAttribute(const char* name, size_t nameLength, const char* value, size_t valueLength) {
+const XmlAttribute* XmlNode::SetArenaAttribute(const char* name, size_t nameLength, const char* value,
+                                               size_t valueLength) {
     // The name is taken from the table first: a name found there holds no NUL to cut it at.
     XmlArena& arena = DocumentArena();
     const char* kept = arena.Name(name, nameLength);
     const std::string_view key(kept, nameLength);
     // Attributes mostly come in the order of their names (type before trigger): one that sorts
-    // after the last is appended without a search.
-    const XmlNameLess less;
-    const size_t i = attributeCount_ == 0 || less(attributes_[attributeCount_ - 1].Name(), key) ? attributeCount_
-                                                                                                 : LowerBound(key);
+    // after the last is appended without a search, and so is any to a long list out of order.
+    size_t i = attributeCount_;
+    if (i != 0 && !XmlNameLess()(attributes_[i - 1].Name(), key)) {
+        if (XmlSameName(attributes_[i - 1].Name(), key))
+            --i;
+        else if ((attributeCapacity_ & Unsorted) == 0 && attributeCount_ < SortedInsertLimit)
+            i = LowerBound(key);
+        else
+            attributeCapacity_ |= Unsorted;
+    }
     if (i < attributeCount_ && XmlSameName(attributes_[i].Name(), key)) {
         attributes_[i].value = value;
         attributes_[i].valueLength = static_cast<uint32_t>(valueLength);
-        return;
+        return &attributes_[i];
     }
-    if (attributeCount_ == attributeCapacity_)
-        attributes_ = Regrown(arena, attributes_, attributeCount_, attributeCapacity_, FirstAttributeCapacity);
+    uint32_t capacity = attributeCapacity_ & ~Unsorted;
+    if (attributeCount_ == capacity) {
+        attributes_ = Regrown(arena, attributes_, attributeCount_, capacity, FirstAttributeCapacity);
+        attributeCapacity_ = capacity | (attributeCapacity_ & Unsorted);
+    }
     for (size_t k = attributeCount_; k > i; --k) attributes_[k] = attributes_[k - 1];
     attributes_[i] = XmlAttribute{kept, value, static_cast<uint32_t>(nameLength), static_cast<uint32_t>(valueLength)};
     ++attributeCount_;
+    return &attributes_[i];
+}
+
+// A merge sort from the bottom up, which keeps entries of the same name in the order they were
+// set, into room from the arena; then of each run of the same name only the last entry stays.
+void XmlNode::SortAttributes() const {
+    const size_t n = attributeCount_;
+    XmlAttribute* from = attributes_;
+    XmlAttribute* to = static_cast<XmlAttribute*>(arena_->Allocate(n * sizeof(XmlAttribute), alignof(XmlAttribute)));
+    XmlAttribute* room = to;
+    const XmlNameLess less;
+    for (size_t width = 1; width < n; width *= 2) {
+        for (size_t low = 0; low < n; low += 2 * width) {
+            const size_t middle = low + width < n ? low + width : n;
+            const size_t high = middle + width < n ? middle + width : n;
+            size_t l = low, r = middle, o = low;
+            while (l < middle && r < high) to[o++] = less(from[r].Name(), from[l].Name()) ? from[r++] : from[l++];
+            while (l < middle) to[o++] = from[l++];
+            while (r < high) to[o++] = from[r++];
+        }
+        XmlAttribute* sorted = to;
+        to = from;
+        from = sorted;
+    }
+    size_t kept = 0;
+    for (size_t k = 0; k < n; ++k) {
+        if (kept != 0 && XmlSameName(from[kept - 1].Name(), from[k].Name()))
+            from[kept - 1] = from[k];
+        else
+            from[kept++] = from[k];
+    }
+    // The list is where the last pass left it: in its own room or in the new one.
+    const uint32_t capacity = from == room ? static_cast<uint32_t>(n) : attributeCapacity_ & ~Unsorted;
+    attributes_ = from;
+    attributeCount_ = static_cast<uint32_t>(kept);
+    attributeCapacity_ = capacity;
 }
 
 void XmlNode::SetAttribute(const char* name, const char* value) {

@@ -238,7 +238,8 @@ public:
     // at its first NUL, as the NUL-terminated forms read it. value and text are NUL-terminated
     // strings of length bytes in this element's arena; the element keeps them as they are.
     XmlNode* AddChild(const char* name, size_t nameLength) { return AppendChild(name, nameLength); }
-    void SetArenaAttribute(const char* name, size_t nameLength, const char* value, size_t valueLength);
+    // Answers the attribute as the element keeps it, valid until the element's next change.
+    const XmlAttribute* SetArenaAttribute(const char* name, size_t nameLength, const char* value, size_t valueLength);
     void SetArenaText(const char* text, size_t length) {
         text_ = text;
         textLength_ = static_cast<uint32_t>(length);
@@ -254,17 +255,15 @@ public:
         return a != nullptr ? std::string(a->value, a->valueLength) : std::string();
     }
     const char* GetAttributeCStr(const char* name) const;
-    // For tools that watch a build: whether the element has the attribute, and the attribute
-    // named by the first nameLength bytes at name (up to a NUL) as the element keeps it (null if
-    // none; valid until the element's next SetAttribute).
+    // For tools that watch a build: whether the element has the attribute.
     bool HasAttribute(const char* name) const { return Find(name) != nullptr; }
-    const XmlAttribute* FindAttribute(const char* name, size_t nameLength) const {
-        return Find(std::string_view(name, XmlNameLength(name, nameLength)));
-    }
 
     // For tools that print a tree: the children in document order, the attributes in name order.
     XmlSpan<XmlNode*> Children() const { return XmlSpan<XmlNode*>(children_, childCount_); }
-    XmlSpan<XmlAttribute> Attributes() const { return XmlSpan<XmlAttribute>(attributes_, attributeCount_); }
+    XmlSpan<XmlAttribute> Attributes() const {
+        Settle();
+        return XmlSpan<XmlAttribute>(attributes_, attributeCount_);
+    }
 
 private:
     XmlNode(XmlArena* arena, const char* keptName, size_t nameLength);
@@ -273,18 +272,29 @@ private:
     // The first attribute whose name does not sort before name, if its name is name; null otherwise.
     const XmlAttribute* Find(std::string_view name) const;
     size_t LowerBound(std::string_view name) const;
+    // Sorts a list that was let go out of order, keeping the last value of each name.
+    void Settle() const {
+        if (attributeCapacity_ & Unsorted) SortAttributes();
+    }
+    void SortAttributes() const;
+
+    // A list longer than this that gets a name out of order is appended to and sorted on its next
+    // read: inserting in the middle of a long list would move the entries after it every time,
+    // which a file of millions of attributes in another order would turn into hours.
+    static const uint32_t SortedInsertLimit = 16;
+    static const uint32_t Unsorted = 0x80000000u;  // the top bit of attributeCapacity_
 
     XmlArena* arena_;  // null until a root first needs it
     const char* name_;
     const char* text_;
     XmlNode** children_;
-    XmlAttribute* attributes_;
+    mutable XmlAttribute* attributes_;  // the lists are sorted by the reads that find them unsorted
     uint32_t nameLength_;
     uint32_t textLength_;
     uint32_t childCount_;
     uint32_t childCapacity_;
-    uint32_t attributeCount_;
-    uint32_t attributeCapacity_;
+    mutable uint32_t attributeCount_;
+    mutable uint32_t attributeCapacity_;  // with Unsorted while entries are out of order
 };
 
 // Walks the children of one element whose names equal filter (a null or empty filter matches

@@ -1,6 +1,7 @@
 // Seeded sample binding files for the test that the reader's output stays as it was
 // (reader_agreement_test.cpp), and the record of what kbkey tree and kbkey dump print for one.
-// The generator is its own: the same seed gives the same bytes on every machine and library.
+// The generator is its own: the same seed gives the same bytes on every machine, library and
+// compiler (each throw of the dice is a statement of its own, so no order of evaluation differs).
 #pragma once
 
 #include "tests/tools/run_kbkey.h"
@@ -41,8 +42,9 @@ inline std::string SampleBindingFile(SampleDice& dice) {
         out += " <mode";
         for (uint32_t a = dice.Below(4); a > 0; --a) {
             const char* q = dice.Pick(quotes);
-            out += std::string(" ") + dice.Pick({"cls", "parentcls", "topcls", "replace", "Cls"}) + "=" + q +
-                   dice.Pick(classes) + q;
+            const char* name = dice.Pick({"cls", "parentcls", "topcls", "replace", "Cls"});
+            const char* value = dice.Pick(classes);
+            out += std::string(" ") + name + "=" + q + value + q;
         }
         out += dice.Below(5) == 0 ? "/>\n" : ">\n";
         for (uint32_t c = dice.Below(6); c > 0; --c) {
@@ -55,7 +57,9 @@ inline std::string SampleBindingFile(SampleDice& dice) {
                 const char* q = dice.Pick(quotes);
                 out += std::string(" ") + name + "=" + q + value + q;
             }
-            out += std::string(">") + dice.Pick(texts) + "</command>" + (dice.Below(4) == 0 ? "<!-- c -->" : "") + "\n";
+            const char* text = dice.Pick(texts);
+            const char* comment = dice.Below(4) == 0 ? "<!-- c -->" : "";
+            out += std::string(">") + text + "</command>" + comment + "\n";
         }
         out += dice.Below(6) == 0 ? " </Mode>\n" : " </mode>\n";
     }

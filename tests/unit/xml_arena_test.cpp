@@ -63,18 +63,20 @@ TEST(XmlArena, StringsLongerThanABlock) {
     EXPECT_EQ(TreeText(*root).substr(TreeText(*root).rfind(" | ")), " |   <b> @x=1 #t") << "what-follows-is-whole";
 }
 
-// Attribute lists of up to 20 names, set in a scrambled order with some names set again: the list
-// holds each name once, with its last value, in the order of XmlNameLess, and finds every one.
+// Attribute lists of up to 300 names, set in a scrambled order with some names set again: the list
+// holds each name once, with its last value, in the order of XmlNameLess, and finds every one. Long
+// lists out of order are sorted when first read; the reads here come after all the setting.
 TEST(XmlArena, AttributeListsGrowSortedWithTheLastValueOfEachName) {
-    const char* const names[] = {"type", "trigger", "cls", "parentcls", "topcls", "replace", "a", "ab",
-                                 "", "B", "\xA9", "z", "zz", "m", "mode", "x1", "x10", "x2", "y", "Y"};
-    for (size_t count : {1u, 2u, 3u, 4u, 5u, 8u, 9u, 16u, 17u, 20u}) {
+    std::vector<std::string> names = {"type", "trigger", "cls", "parentcls", "topcls", "replace", "a", "ab",
+                                      "", "B", "\xA9", "z", "zz", "m", "mode", "x1", "x10", "x2", "y", "Y"};
+    for (int i = 0; i < 280; ++i) names.push_back("n" + std::to_string(i * 7919 % 1000));
+    for (size_t count : {1u, 2u, 3u, 4u, 5u, 8u, 9u, 16u, 17u, 20u, 40u, 300u}) {
         XmlNode node;
         std::map<std::string, std::string> expected;  // std::string's order is the names' order
         uint32_t seed = 29 + static_cast<uint32_t>(count);
         for (size_t step = 0; step < 3 * count; ++step) {
             seed = seed * 1103515245u + 12345u;
-            const std::string name = names[(seed >> 16) % count];
+            const std::string& name = names[(seed >> 16) % count];
             const std::string value = "v" + std::to_string(step);
             node.SetAttribute(name.c_str(), value.c_str());
             expected[name] = value;
