@@ -8,11 +8,7 @@
 #include <new>
 #include <utility>
 
-LONG SeenBindingsHint = 0;
-DWORD TableGeneration = 0;
-char LiveBindingPath[MAX_PATH] = {};
-PublishedHold LiveHold = {nullptr, nullptr};
-volatile LONG TableToBuild = 0;
+BindingReload LiveReload;
 
 namespace {
 
@@ -27,8 +23,6 @@ struct TableSlot {
 };
 TableSlot Slots[2] = {{&BindingTable, 0}, {nullptr, 0}};
 volatile LONG ActiveSlot = 0;
-// Set while a thread takes up bindings: one at a time, and the others do not wait.
-volatile LONG TakingUp = 0;
 
 void FreeTable(BindingModeList* table) {
     if (table == &NoTableYet) return;
@@ -69,24 +63,6 @@ bool HandOverTable(BindingModeList* table) {
 
 namespace {
 
-// Reads the newest published bindings and hands them over when they are new. False when they are
-// to be looked at again at the next key-down: the hand-over could not be made.
-bool TakeUpNewest() {
-    if (LiveBindingPath[0] == '\0') return true;
-    BindingModeList read;
-    DWORD generation = 0;
-    if (ReadPublishedBindings(LiveBindingPath, TableGeneration, read, generation, LiveHold) != PublishedRead::Read)
-        return true;
-    BindingModeList* table = new (std::nothrow) BindingModeList(std::move(read));
-    if (table == nullptr) return true;  // no room for a second table: the one in use stays
-    if (!HandOverTable(table)) {
-        delete table;
-        return false;
-    }
-    TableGeneration = generation;
-    return true;
-}
-
 // Frees the tables handed over and makes BindingTable the table in use again.
 void ReleaseSlots() {
     for (TableSlot& slot : Slots) {
@@ -100,57 +76,80 @@ void ReleaseSlots() {
     ActiveSlot = 0;
 }
 
+// Reads the newest published bindings for path, newer than generation, and hands them over when
+// they are new, with generation then theirs. False when they are to be looked at again at the
+// next key-down: the hand-over could not be made.
+bool TakeUpNewest(const char* path, DWORD& generation, PublishedHold& hold) {
+    if (path[0] == '\0') return true;
+    BindingModeList read;
+    DWORD newest = 0;
+    if (ReadPublishedBindings(path, generation, read, newest, hold) != PublishedRead::Read) return true;
+    BindingModeList* table = new (std::nothrow) BindingModeList(std::move(read));
+    if (table == nullptr) return true;  // no room for a second table: the one in use stays
+    if (!HandOverTable(table)) {
+        delete table;
+        return false;
+    }
+    generation = newest;
+    return true;
+}
+
 // Fills BindingTable, which no key-down reads yet, and hands it over: from the bindings a host has
-// published for the file when there are any, else from the file itself. The slot it goes to has
-// held no table since NoteTableToBuild, so the hand-over cannot be refused.
-void BuildFirstTable() {
+// published for the file at path when there are any (generation theirs), else from the file
+// itself (generation 0). The slot it goes to has held no table since NoteTableToBuild, so the
+// hand-over cannot be refused.
+void BuildFirstTable(const char* path, DWORD& generation, PublishedHold& hold) {
     // While a host runs, it has published the file as it checked it: those bindings, rather than
     // whatever the file holds now, which may have been saved since with mistakes.
-    DWORD generation = 0;
-    if (ReadPublishedBindings(LiveBindingPath, 0, BindingTable, generation, LiveHold) != PublishedRead::Read) {
-        if (XmlNode* root = LoadXmlFile(LiveBindingPath)) {
+    generation = 0;
+    if (ReadPublishedBindings(path, 0, BindingTable, generation, hold) != PublishedRead::Read) {
+        if (XmlNode* root = LoadXmlFile(path)) {
             ApplyBindingDocument(root, BindingTable);
             delete root;
         }
     }
-    TableGeneration = generation;
     HandOverTable(&BindingTable);
-    // Only now: a key-down that still finds the note comes here again, and finds it gone.
-    InterlockedExchange(&TableToBuild, 0);
 }
 
 }  // namespace
 
-void NoteTableToBuild() {
+void BindingReload::NoteTableToBuild(const char* bindingPath) {
+    lstrcpynA(path_, bindingPath, MAX_PATH);
     // An attach starts in a fresh process; a test's or a benchmark's process may have had one
     // before, whose tables go first.
     ReleaseSlots();
     Slots[0].table = &NoTableYet;
-    InterlockedExchange(&TableToBuild, 1);
+    InterlockedExchange(&toBuild_, 1);
 }
 
-void TakeUpPublishedBindings() {
-    if (InterlockedCompareExchange(&TakingUp, 1, 0) != 0) return;
+void BindingReload::TakeUp() {
+    if (InterlockedCompareExchange(&takingUp_, 1, 0) != 0) return;
     const LONG hint = LoadInterlocked(SharedBindingsHint);
-    if (LoadInterlocked(TableToBuild) != 0) {
+    if (LoadInterlocked(toBuild_) != 0) {
         // Read after the hint, as a take-up reads: bindings published meanwhile are taken up at
         // the next key-down.
-        BuildFirstTable();
-        InterlockedExchange(&SeenBindingsHint, hint);
-    } else if (LoadInterlocked(Slots[1 - ActiveSlot].readers) == 0 && TakeUpNewest()) {
+        BuildFirstTable(path_, generation_, hold_);
+        // Only now: a key-down that still finds the note comes here again, and finds it gone.
+        InterlockedExchange(&toBuild_, 0);
+        InterlockedExchange(&seenHint_, hint);
+    } else if (LoadInterlocked(Slots[1 - ActiveSlot].readers) == 0 && TakeUpNewest(path_, generation_, hold_)) {
         // While a key-down that began before the last hand-over still reads the table the next
         // one would replace, nothing is read: the bindings are looked at again at the next key-down.
-        InterlockedExchange(&SeenBindingsHint, hint);
+        InterlockedExchange(&seenHint_, hint);
     }
-    InterlockedExchange(&TakingUp, 0);
+    InterlockedExchange(&takingUp_, 0);
+}
+
+void BindingReload::Release() {
+    InterlockedExchange(&takingUp_, 0);
+    InterlockedExchange(&toBuild_, 0);
+    InterlockedExchange(&seenHint_, LoadInterlocked(SharedBindingsHint));
+    generation_ = 0;
+    path_[0] = '\0';
+    ReleasePublishedHold(hold_);
 }
 
 void ReleaseLiveTables() {
     ReleaseSlots();
-    TakingUp = 0;
-    TableToBuild = 0;
-    InterlockedExchange(&SeenBindingsHint, LoadInterlocked(SharedBindingsHint));
-    TableGeneration = 0;
-    LiveBindingPath[0] = '\0';
-    ReleasePublishedHold(LiveHold);
+    LiveReload.Release();
 }

@@ -39,8 +39,7 @@ void AttachBindings(HINSTANCE moduleInstance) {
 
     OutputDebugStringA(bindingPath);
     FillKeyNameTable();
-    lstrcpyA(LiveBindingPath, bindingPath);
-    NoteTableToBuild();
+    LiveReload.NoteTableToBuild(bindingPath);
 }
 
 void LoadBindings(HINSTANCE moduleInstance) {

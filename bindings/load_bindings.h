@@ -6,9 +6,9 @@
 #include "platform/win32.h"
 
 // The attach's half, for DllMain: composes the path of "kbkey.xml" in the module's folder, writes
-// it as the one debug line, fills KeyNameTable, and notes the path in LiveBindingPath with the
-// table still to be built (NoteTableToBuild). Calls KERNEL32 alone. A module path that does not
-// fit leaves nothing to build, and no file is read then.
+// it as the one debug line, fills KeyNameTable, and notes the path with the table still to be
+// built (BindingReload, live_table.h). Calls KERNEL32 alone. A module path that does not fit
+// leaves nothing to build, and no file is read then.
 void AttachBindings(HINSTANCE moduleInstance);
 
 // Both halves at once, as a process has them after its first key-down: AttachBindings, then the

@@ -81,7 +81,7 @@ protected:
 TEST_F(Published, WithoutAHostTheFileIsRead) {
     StartProcess();
     EXPECT_EQ(PressCtrlF(), "HOME down");
-    EXPECT_EQ(TableGeneration, 0u);
+    EXPECT_EQ(LiveReload.generation(), 0u);
 }
 
 // The file on disk may have been saved since with mistakes: a process that starts while a host runs
@@ -92,7 +92,7 @@ TEST_F(Published, AProcessThatStartsTakesThePublishedBindings) {
     folder_.Write("kbkey.xml", CtrlF("C-e"));  // a save that the host did not publish
     StartProcess();
     EXPECT_EQ(PressCtrlF(), "END down");
-    EXPECT_EQ(TableGeneration, 1u);
+    EXPECT_EQ(LiveReload.generation(), 1u);
 }
 
 // The attach reads nothing: the first key-down builds the table from what is published then, so
@@ -106,7 +106,7 @@ TEST_F(Published, AGenerationPublishedBeforeTheFirstKeyDownIsTheOneInUse) {
     EXPECT_EQ(sim::User32Calls(), before) << "the attach called USER32";
     Publish(CtrlF("RIGHT"));
     EXPECT_EQ(PressCtrlF(), "RIGHT down");
-    EXPECT_EQ(TableGeneration, 2u);
+    EXPECT_EQ(LiveReload.generation(), 2u);
     EXPECT_EQ(PressCtrlF(), "RIGHT down");
 }
 
@@ -117,11 +117,11 @@ TEST_F(Published, ARunningProcessTakesUpTheNewGenerationAtItsNextKeyDown) {
     EXPECT_EQ(PressCtrlF(), "END down");
     Publish(CtrlF("RIGHT"));
     EXPECT_EQ(PressCtrlF(), "RIGHT down");
-    EXPECT_EQ(TableGeneration, 2u);
+    EXPECT_EQ(LiveReload.generation(), 2u);
     // A hint with nothing new behind it reads the name of the newest generation and changes nothing.
     Keybind_NotifyBindings();
     EXPECT_EQ(PressCtrlF(), "RIGHT down");
-    EXPECT_EQ(TableGeneration, 2u);
+    EXPECT_EQ(LiveReload.generation(), 2u);
 }
 
 // A host that has gone (crashed or ended) leaves the last generation in every process that holds
@@ -133,8 +133,7 @@ TEST_F(Published, TheLastBindingsOutliveTheirHostAndANewHostTakesOver) {
     EXPECT_EQ(PressCtrlF(), "END down");
     ClosePublisher(publisher_);
     // The process goes on running with what it holds; another one starts beside it.
-    PublishedHold running = LiveHold;
-    LiveHold = PublishedHold{nullptr, nullptr};
+    PublishedHold running = LiveReload.GiveUpHold();
     StartProcess();
     EXPECT_EQ(PressCtrlF(), "END down") << "the process started after the host takes the last generation";
     ReleasePublishedHold(running);
@@ -185,7 +184,7 @@ TEST_F(Published, PublishedBytesThatDoNotHoldAreIgnored) {
         UnmapViewOfFile(record);
         Keybind_NotifyBindings();
         EXPECT_EQ(PressCtrlF(), "END down") << c.behaviour;
-        EXPECT_EQ(TableGeneration, 1u) << c.behaviour;
+        EXPECT_EQ(LiveReload.generation(), 1u) << c.behaviour;
         CloseHandle(current);
         CloseHandle(section);
         EndProcess();
@@ -215,14 +214,14 @@ TEST_F(Published, ATableHeldByAnotherThreadIsFreedOnlyOnceItLetsGo) {
     EXPECT_EQ(PressCtrlF(), "RIGHT down") << "the hand-over beside the held table";
     Publish(CtrlF("LEFT"));
     EXPECT_EQ(PressCtrlF(), "RIGHT down") << "the next one waits: the held table is the one it would free";
-    EXPECT_EQ(TableGeneration, 2u);
+    EXPECT_EQ(LiveReload.generation(), 2u);
     step = 2;
     while (step.load() != 3) std::this_thread::yield();
     EXPECT_EQ(seenWhileHeld, "END");
     step = 4;
     reader.join();
     EXPECT_EQ(PressCtrlF(), "LEFT down") << "taken up once the reader let go";
-    EXPECT_EQ(TableGeneration, 3u);
+    EXPECT_EQ(LiveReload.generation(), 3u);
     EndProcess();
 }
 
@@ -260,7 +259,7 @@ TEST_F(Published, TheEndOfTheProcessFreesAndClosesNothing) {
         const DWORD slot = TlsAlloc();
         EXPECT_EQ(slot < firstFreeSlot, c.released) << c.behaviour << ": the module's thread-local slot";
         TlsFree(slot);
-        EXPECT_EQ(TableGeneration, c.released ? 0u : 2u) << c.behaviour;
+        EXPECT_EQ(LiveReload.generation(), c.released ? 0u : 2u) << c.behaviour;
         const TableReader reader;
         const bool rightInUse = !reader.table().empty() &&
                                 KeySequenceText(reader.table()[0].commands.begin()->second.sequence) == "RIGHT";
