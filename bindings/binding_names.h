@@ -1,10 +1,14 @@
 // The names of the binding file's format, as the walk reads them (binding_walk.h): its elements,
 // their attributes, the one type of command that binds a key, and what a "replace" value says.
-// Every name of the file is compared byte for byte.
+// Every name of the file is compared byte for byte. And the name of the file itself.
 #pragma once
 
 #include <cstddef>
 #include <cstring>
+
+// The binding file's name, in the module's folder: where the module reads it, and where the hosts
+// and kbkey find the file the module reads. The one place the name is written.
+inline constexpr char BindingFileName[] = "kbkey.xml";
 
 inline constexpr const char* KeybindElement = "keybind";
 inline constexpr const char* ModeElement = "mode";

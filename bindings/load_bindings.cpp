@@ -2,17 +2,12 @@
 // that the table is to be built from it at the first key-down.
 #include "bindings/load_bindings.h"
 
+#include "bindings/binding_names.h"
 #include "bindings/key_notation.h"
 #include "bindings/live_table.h"
 #include "bindings/module_path.h"
 
 #include <cstring>
-
-namespace {
-
-const char BindingFileName[] = "kbkey.xml";
-
-}  // namespace
 
 void AttachBindings(HINSTANCE moduleInstance) {
     char modulePath[MAX_PATH];

@@ -1,6 +1,7 @@
 // The host core that kbhost and kbhostw share (host.h).
 #include "tools/kbhost/host.h"
 
+#include "bindings/binding_names.h"
 #include "tools/kbhost/reload_rules.h"
 
 #include <cstdio>
@@ -69,8 +70,8 @@ bool CheckFolderIsAnsi(std::string& error) {
     error = "keybind cannot run from " + AnsiOf(folder.c_str(), WC_NO_BEST_FIT_CHARS) + ": the folder name \"" +
             AnsiOf(name.c_str(), WC_NO_BEST_FIT_CHARS) + "\" holds letters (shown as ?) that this system's ANSI code page " +
             std::to_string(GetACP()) +
-            " cannot represent, so the programs that keybind reaches would find no kbkey.xml; move keybind's folder to "
-            "a path whose names hold none of them, such as C:\\keybind";
+            " cannot represent, so the programs that keybind reaches would find no " + BindingFileName +
+            "; move keybind's folder to a path whose names hold none of them, such as C:\\keybind";
     return false;
 }
 
@@ -131,9 +132,10 @@ bool HostModule::Load(const HostFlavour& flavour, std::string& error) {
                 "Keybind_NotifyBindings";
         return false;
     }
-    // The binding file that the loaded module reads: "kbkey.xml" in the module's own folder.
-    if (!PathBesideModule(module_.get(), "kbkey.xml", bindingPath_)) {
-        error = std::string("the folder of ") + modulePath_ + " is too long a path for the module to read kbkey.xml";
+    // The binding file that the loaded module reads: the one in the module's own folder.
+    if (!PathBesideModule(module_.get(), BindingFileName, bindingPath_)) {
+        error = std::string("the folder of ") + modulePath_ + " is too long a path for the module to read " +
+                BindingFileName;
         return false;
     }
     return true;
