@@ -8,6 +8,7 @@
 
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -65,6 +66,21 @@ TEST(UniqueAny, ClosesWhatItHoldsOnceAndNothingItGaveUp) {
              EXPECT_FALSE(none.valid());
              UniqueFile noFile;
              EXPECT_EQ(noFile.get(), INVALID_HANDLE_VALUE);
+         }},
+        {"null-is-nothing-held-for-a-kind-whose-nothing-is-invalid-handle-value",
+         [] {
+             sim::StartCallLog();
+             {
+                 UniqueFile given(nullptr);
+                 EXPECT_FALSE(given.valid());
+                 UniqueFile put;
+                 *put.Put() = nullptr;  // a failed call that hands out null
+                 EXPECT_FALSE(put.valid());
+                 put.Reset();
+             }
+             const std::vector<std::string> calls = sim::Calls();
+             sim::StopCallLog();
+             EXPECT_TRUE(calls.empty()) << "closed: " << calls.front();
          }},
         {"view-is-unmapped-before-its-section-goes",
          [] {

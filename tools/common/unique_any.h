@@ -1,7 +1,8 @@
 // The one owner of a handle that the tools, the hosts and the test programs use, in the spirit of
 // WIL's unique_any: UniqueAny<Kind> holds one handle of a kind and closes it when it goes, when it
 // is given another, or when it is moved over; a Kind names its handle type, the value that holds
-// nothing, and its close function. So every path out of a function lets go of what it holds.
+// nothing, and its close function; null holds nothing for every kind. So every path out of a
+// function lets go of what it holds.
 // The kinds here are the ones that platform/win32.h knows on every platform; tools/common/win_util.h
 // adds those of the Windows programs (registry keys, menus, windows, icons, GDI objects, modules).
 // The module itself holds its handles by hand, in the order it must release them.
@@ -28,8 +29,10 @@ public:
     }
 
     Handle get() const { return handle_; }
-    // True while it holds a handle.
-    bool valid() const { return handle_ != Kind::Invalid(); }
+    // True while it holds a handle. Null is never one, whatever the kind's own value for nothing:
+    // a function that fails may hand out null where its kind says INVALID_HANDLE_VALUE, and an
+    // owner that took it for a handle would close it.
+    bool valid() const { return handle_ != Kind::Invalid() && handle_ != Handle(); }
     // Closes the handle held, and holds handle instead (nothing by default).
     void Reset(Handle handle = Kind::Invalid()) {
         if (valid()) Kind::Close(handle_);
@@ -49,7 +52,8 @@ private:
 };
 
 // The kinds most handles are of: a handle of type H that holds nothing at null (ClosedAtNull), or
-// at INVALID_HANDLE_VALUE (ClosedAtInvalid), closed with the function CloseFunction.
+// at INVALID_HANDLE_VALUE (ClosedAtInvalid, where null holds nothing too), closed with the
+// function CloseFunction.
 template <class H, auto CloseFunction>
 struct ClosedAtNull {
     typedef H Handle;
