@@ -1,4 +1,4 @@
-// Writing the published bindings (binding_publisher.h).
+// Writing the published bindings (binding_publisher.h), for the hosts alone.
 #include "bindings/binding_publisher.h"
 
 #include <cstring>

@@ -1,5 +1,5 @@
 // The parts of a key text and the tokens of a key sequence, read with the module's own
-// steps (key_notation.h).
+// steps (key_notation.h), for the tools alone.
 #include "bindings/key_spec_parts.h"
 
 KeySpecParts ReadKeySpec(const char* keySpec, size_t length) {
