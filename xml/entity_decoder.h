@@ -1,6 +1,6 @@
 // The entity decoder's steps, shared by the builder (xml_builder.cpp), which the module runs and
 // which decodes straight into the document's arena, and the decoding that also tells where each
-// byte came from, for tools (xml_build_observer.cpp). One template over a sink of spans: the
+// byte came from, for tools (xml_build_observer_for_tools.cpp). One template over a sink of spans: the
 // module's sink does nothing.
 #pragma once
 

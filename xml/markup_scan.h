@@ -1,6 +1,6 @@
 // The markup scanner's steps: the byte classes, the one search that every step is made of, and the
 // scan loop over a watch. They implement markup_scanner.h twice: markup_scan.cpp builds the
-// module's scan from them (with NoScanWatch), markup_scan_watched.cpp a tool's scan that tells what
+// module's scan from them (with NoScanWatch), markup_scan_watched_for_tools.cpp a tool's scan that tells what
 // it finds. Each of the two compiles its own copy of the steps, so that the module's scan is built
 // exactly as if they were its alone.
 #pragma once
@@ -55,7 +55,7 @@ const char Apostrophe = '\'';
 const char Quotation = '"';
 
 // The watch of a scan: the module's, NoScanWatch, is told nothing, and its searches compile to the
-// searches alone; a tool's (markup_scan_watched.cpp) passes what the scan finds on to an
+// searches alone; a tool's (markup_scan_watched_for_tools.cpp) passes what the scan finds on to an
 // XmlScanWatch.
 struct NoScanWatch {
     static constexpr bool watching = false;

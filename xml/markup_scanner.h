@@ -1,7 +1,7 @@
 // The markup scanner: one forward pass over a byte range, reporting start tags, attributes,
 // end tags and text through XmlHandlers as pointer/length pairs into the scanned bytes. Built from
 // the steps of markup_scan.h: the module's scan in markup_scan.cpp, a tool's watched scan in
-// markup_scan_watched.cpp.
+// markup_scan_watched_for_tools.cpp.
 #pragma once
 
 // What a scan reports to, and the user pointer handed back as every handler's first argument.

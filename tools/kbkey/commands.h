@@ -3,6 +3,7 @@
 // could not be written, NotReadStatus for a FILE that is not read, 2 a usage error.
 #pragma once
 
+#include "bindings/binding_names.h"
 #include "bindings/binding_table.h"
 #include "tools/check/findings.h"
 
@@ -32,9 +33,6 @@ extern const char SpyHelp[];
 extern const char DumpHelp[];
 extern const char TreeHelp[];
 extern const char HelpHelp[];
-
-// The name of the binding file that keybind.dll reads beside itself.
-const char BindingFileName[] = "kbkey.xml";
 
 // The path of BindingFileName in the folder of this program (kbkey.exe, the folder that holds the
 // keybind.dll whose file a user checks), the FILE of a command that is given none. False, with
