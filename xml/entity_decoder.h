@@ -54,18 +54,6 @@ inline uint64_t SpecialBytes(uint64_t word) {
     return (((word - ones) & ~word) | ((x - ones) & ~x) | word) & highs;
 }
 
-inline uint64_t Load8(const char* p) {
-    uint64_t word;
-    std::memcpy(&word, p, 8);
-    return word;
-}
-
-inline uint64_t Load4(const char* p) {
-    uint32_t word;
-    std::memcpy(&word, p, 4);
-    return word;
-}
-
 inline void Store8(char* p, uint64_t word) { std::memcpy(p, &word, 8); }
 
 inline void Store4(char* p, uint64_t word) {
@@ -84,14 +72,14 @@ inline size_t CopyPlain(char* out, const char* text, size_t length) {
     size_t i = 0;
     if (length >= 8) {
         while (length - i >= 8) {
-            const uint64_t word = Load8(text + i);
+            const uint64_t word = XmlLoad8(text + i);
             if (SpecialBytes(word) != 0) break;
             Store8(out + i, word);
             i += 8;
         }
         if (i == length) return length;
         if (length - i < 8) {
-            const uint64_t last = Load8(text + length - 8);
+            const uint64_t last = XmlLoad8(text + length - 8);
             if (SpecialBytes(last) == 0) {
                 Store8(out + length - 8, last);
                 return length;
@@ -101,8 +89,8 @@ inline size_t CopyPlain(char* out, const char* text, size_t length) {
         // The four-byte loads are widened with zero bytes above them, which would count as NULs:
         // the flags of the upper four bytes are not looked at.
         const uint64_t low = 0x80808080ull;
-        const uint64_t head = Load4(text);
-        const uint64_t tail = Load4(text + length - 4);
+        const uint64_t head = XmlLoad4(text);
+        const uint64_t tail = XmlLoad4(text + length - 4);
         if ((SpecialBytes(head) & low) == 0 && (SpecialBytes(tail) & low) == 0) {
             Store4(out, head);
             Store4(out + length - 4, tail);
