@@ -60,6 +60,16 @@ protected:
         Arrange(InEdit);
         sim::SetKeyDown(VK_LCONTROL);
     }
+    // Each case of a table afresh: a new machine, a host that has published END for C-f, and a
+    // process started after it.
+    void StartWithEndPublished() {
+        StartFreshProcess();
+        sim::SetModuleFileName(WindowsPath(folder_.PathOf("keybind.dll")));
+        ClosePublisher(publisher_);
+        OpenHost();
+        Publish(CtrlF("END"));
+        StartProcess();
+    }
     // The process ending: the module detaches and lets go of what it holds.
     void EndProcess() { DllMain(Instance, DLL_PROCESS_DETACH, nullptr); }
     // Ctrl+F pressed: what the module typed for it.
@@ -158,12 +168,7 @@ TEST_F(Published, PublishedBytesThatDoNotHoldAreIgnored) {
         {"size-past-the-view", [](PublishedHeader& h) { h.size = 0x7FFFFFF0u; }},
     };
     for (const Case& c : cases) {
-        StartFreshProcess();
-        sim::SetModuleFileName(WindowsPath(folder_.PathOf("keybind.dll")));
-        ClosePublisher(publisher_);
-        OpenHost();
-        Publish(CtrlF("END"));
-        StartProcess();
+        StartWithEndPublished();
         ASSERT_EQ(PressCtrlF(), "END down") << c.behaviour;
         // Generation 2 as a misbehaving writer would leave it.
         PublishedName name;
@@ -240,12 +245,7 @@ TEST_F(Published, TheEndOfTheProcessFreesAndClosesNothing) {
         {"process-end-leaves-everything-as-it-is", reinterpret_cast<LPVOID>(1), false},
     };
     for (const Case& c : cases) {
-        StartFreshProcess();
-        sim::SetModuleFileName(WindowsPath(folder_.PathOf("keybind.dll")));
-        ClosePublisher(publisher_);
-        OpenHost();
-        Publish(CtrlF("END"));
-        StartProcess();
+        StartWithEndPublished();
         ASSERT_EQ(PressCtrlF(), "END down") << c.behaviour;
         Publish(CtrlF("RIGHT"));
         ASSERT_EQ(PressCtrlF(), "RIGHT down") << c.behaviour << ": a second table, taken up";
