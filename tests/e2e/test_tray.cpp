@@ -13,6 +13,11 @@
 //                              the icon of the tray window (or of the window HANDLE); exit 0 or 1
 //   test_tray text CLASS [TITLE]  prints the text of the top-level window of CLASS (and TITLE),
 //                              then that of each of its controls, a line "CLASS: TEXT" each
+//   test_tray layout CLASS [TITLE]  prints, a line each, the width of the top-level window of CLASS
+//                              (and TITLE) ("width N"), that of the work area of its monitor
+//                              ("work-area N"), and of its Edit control the lines of its text
+//                              ("lines N") and the lines it shows them in, wrapped ("shown N");
+//                              exit 1 while the window is not shown
 //   test_tray ok CLASS [TITLE] posts IDOK to that window (a message box's OK button)
 //   test_tray close CLASS [TITLE]  posts WM_CLOSE to that window
 //   test_tray tip PATH         prints the tooltip that kbhostw shows while it remaps with the
@@ -57,7 +62,8 @@ int Usage() {
     std::fprintf(stderr,
                  "usage: test_tray command NAME | balloon-click | taskbar-created | forget-icon | window |\n"
                  "       icon [HANDLE] |\n"
-                 "       text CLASS [TITLE] | ok CLASS [TITLE] | close CLASS [TITLE] | tip PATH | run-value\n");
+                 "       text CLASS [TITLE] | layout CLASS [TITLE] | ok CLASS [TITLE] | close CLASS [TITLE] |\n"
+                 "       tip PATH | run-value\n");
     return 2;
 }
 
@@ -107,6 +113,35 @@ HWND FindTopLevel(int argc, char** argv) {
         std::fprintf(stderr, "test_tray: no window of class %s%s%s\n", argv[2], title ? " titled " : "",
                      title ? title : "");
     return window;
+}
+
+// The window's width beside its work area's, and its Edit control's lines as its text holds them
+// and as the control shows them: more shown than held means that the control wraps them.
+// Exit 1 while the window is not yet shown: it is sized before it is shown.
+int PrintLayout(HWND window) {
+    if (!IsWindowVisible(window)) {
+        std::fprintf(stderr, "test_tray: the window is not shown\n");
+        return 1;
+    }
+    RECT outer;
+    GetWindowRect(window, &outer);
+    MONITORINFO monitor = {};
+    monitor.cbSize = sizeof monitor;
+    GetMonitorInfoA(MonitorFromWindow(window, MONITOR_DEFAULTTONEAREST), &monitor);
+    HWND edit = FindWindowExA(window, nullptr, "Edit", nullptr);
+    if (edit == nullptr) {
+        std::fprintf(stderr, "test_tray: the window has no Edit control\n");
+        return 1;
+    }
+    const std::string text = TextOf(edit);
+    size_t lines = 1;
+    for (char c : text) lines += c == '\n';
+    DWORD_PTR shown = 0;
+    SendMessageTimeoutA(edit, EM_GETLINECOUNT, 0, 0, SMTO_ABORTIFHUNG, ReadWaitMs, &shown);
+    std::printf("width %ld\nwork-area %ld\nlines %lu\nshown %lu\n", static_cast<long>(outer.right - outer.left),
+                static_cast<long>(monitor.rcWork.right - monitor.rcWork.left), static_cast<unsigned long>(lines),
+                static_cast<unsigned long>(shown));
+    return 0;
 }
 
 // NIM_MODIFY changing nothing succeeds only while the notification area holds the icon; NIM_DELETE
@@ -175,6 +210,10 @@ int main(int argc, char** argv) {
         std::printf("%s: %s\n", ClassOf(window).c_str(), TextOf(window).c_str());
         EnumChildWindows(window, PrintControl, 0);
         return 0;
+    }
+    if (verb == "layout" && (argc == 3 || argc == 4)) {
+        HWND window = FindTopLevel(argc, argv);
+        return window == nullptr ? 1 : PrintLayout(window);
     }
     if (verb == "ok" && (argc == 3 || argc == 4)) return Post(FindTopLevel(argc, argv), WM_COMMAND, IDOK, 0);
     if (verb == "close" && (argc == 3 || argc == 4)) return Post(FindTopLevel(argc, argv), WM_CLOSE, 0, 0);

@@ -34,6 +34,8 @@ public:
 private:
     LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam) override;
     bool Create(std::string& error);
+    // Sizes the window that has just opened to fit text's longest line (check_window_size.h).
+    void Place(const TrayCheckText& text);
     void Layout();
     int TextHeight(HWND control, int width) const;
 
@@ -41,7 +43,7 @@ private:
     std::string bindingPath_;
     std::function<void()> checkAgain_;
     // window_ (WindowOwner's): its controls are its children, destroyed with it.
-    HWND summary_ = nullptr;  // the counts
+    HWND summary_ = nullptr;  // the counts: a line, or two broken at "\r\n"
     HWND notesText_ = nullptr;
     HWND list_ = nullptr;  // the findings and the bindings, a read-only Edit control
     HWND openButton_ = nullptr;
