@@ -1,4 +1,5 @@
-// The binding file in the user's editor, and the Run value (shell.h).
+// The binding file in the user's editor, its folder in Explorer, the readme, and the Run value
+// (shell.h).
 #include "tools/kbhost/shell.h"
 
 #include "tools/common/win_util.h"
@@ -39,6 +40,41 @@ bool OpenInEditor(HWND owner, const char* path, std::string& error) {
     DWORD notepadError = 0;
     if (Execute(owner, "open", "notepad.exe", quoted.c_str(), notepadError)) return true;
     error = std::string("cannot open ") + path + " in an editor: its \"edit\" verb: " + SystemMessage(editError) +
+            "; Notepad: " + SystemMessage(notepadError);
+    return false;
+}
+
+bool OpenFolder(HWND owner, const char* bindingPath, std::string& error) {
+    const std::string file = bindingPath;
+    const size_t separator = file.find_last_of("\\/");
+    const std::string folder = separator == std::string::npos ? std::string(".") : file.substr(0, separator);
+    const DWORD attributes = GetFileAttributesA(folder.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
+        const DWORD missing = attributes == INVALID_FILE_ATTRIBUTES ? GetLastError() : ERROR_DIRECTORY;
+        error = "cannot open the folder " + folder + ": " + SystemMessage(missing, "the folder");
+        return false;
+    }
+    // Explorer's /select opens the folder with the file selected; a file that is not there would
+    // make it open some other folder, so the folder alone is opened then.
+    const bool there = GetFileAttributesA(bindingPath) != INVALID_FILE_ATTRIBUTES;
+    const std::string parameters = there ? "/select," + Quoted(bindingPath) : Quoted(folder.c_str());
+    DWORD explorerError = 0;
+    if (Execute(owner, "open", "explorer.exe", parameters.c_str(), explorerError)) return true;
+    error = "cannot open the folder " + folder + " in Explorer: " + SystemMessage(explorerError, "the folder");
+    return false;
+}
+
+bool OpenHelp(HWND owner, const char* readmePath, std::string& error) {
+    if (GetFileAttributesA(readmePath) == INVALID_FILE_ATTRIBUTES) {
+        error = std::string("cannot find ") + readmePath + ": " + SystemMessage(GetLastError());
+        return false;
+    }
+    DWORD openError = 0;
+    if (Execute(owner, "open", readmePath, nullptr, openError)) return true;
+    const std::string quoted = Quoted(readmePath);
+    DWORD notepadError = 0;
+    if (Execute(owner, "open", "notepad.exe", quoted.c_str(), notepadError)) return true;
+    error = std::string("cannot open ") + readmePath + ": its \"open\" verb: " + SystemMessage(openError) +
             "; Notepad: " + SystemMessage(notepadError);
     return false;
 }
