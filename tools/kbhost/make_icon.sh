@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # Writes one of the hosts' icons as an .ico file: a key cap with a K, drawn below one character a
 # pixel at 16x16 and doubled for 32x32, 32 bits a pixel with alpha and a matching mask.
-# Usage: make_icon.sh remapping|paused OUT.ico
+# Usage: make_icon.sh remapping|paused|off OUT.ico
 #   remapping  blue: the program's icon, and the notification area's while the hook is installed
-#   paused     grey: while it is not
+#   paused     grey: while the user has paused it
+#   off        red, struck through: while nothing is remapped for want of a file that can be
+#              applied (refused, missing, or none applied yet)
 set -euo pipefail
 
 picture=(
@@ -25,18 +27,43 @@ picture=(
     "................"
 )
 
+# The same key struck through from corner to corner (X), for "off": at 16x16 the stroke, not only
+# the colour, tells it from the other two.
+struck=(
+    "................"
+    "..X###########.."
+    ".#XXoooooooooo#."
+    ".#oXXoooooKKoo#."
+    ".#oKXXoooKKooo#."
+    ".#oKKXXoKKoooo#."
+    ".#oKKoXXKooooo#."
+    ".#oKKKKXXooooo#."
+    ".#oKKooKXXoooo#."
+    ".#oKKoooKXXooo#."
+    ".#oKKooooKXXoo#."
+    ".#oKKoooooKXXo#."
+    ".#ooooooooooXX#."
+    ".#sssssssssssXX."
+    "..############.."
+    "................"
+)
+
 # The usage line, on standard error, and the status of a usage error.
 usage() {
-    echo "make_icon.sh: usage: make_icon.sh remapping|paused OUT.ico" >&2
+    echo "make_icon.sh: usage: make_icon.sh remapping|paused|off OUT.ico" >&2
     exit 2
 }
 
 # Each character's colour as blue green red alpha: # the edge, o the face, K the letter, s the
-# shade at the bottom of the face, . transparent.
+# shade at the bottom of the face, X the stroke, . transparent.
 declare -A colour=([.]="00 00 00 00")
 case "${1:-}" in
     remapping) colour+=([#]="9a 4e 1f ff" [o]="fa f6 f2 ff" [K]="c8 62 1a ff" [s]="d8 c8 b8 ff") ;;
     paused) colour+=([#]="70 70 70 ff" [o]="e8 e8 e8 ff" [K]="98 98 98 ff" [s]="c4 c4 c4 ff") ;;
+    off)
+        colour+=([#]="1c 2c a8 ff" [o]="ee f2 fd ff" [K]="20 78 e8 ff" [s]="c0 cc f0 ff" [X]="10 10 b4 ff")
+        picture=("${struck[@]}")
+        ;;
     *) usage ;;
 esac
 [ $# -eq 2 ] || usage
