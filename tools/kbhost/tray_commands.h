@@ -15,6 +15,10 @@
 #define KBHOSTW_CALLBACK_MESSAGE (WM_APP + 1)
 #define KBHOSTW_ICON_ID 1
 
+// A command that is on no menu: a second kbhostw started while one runs posts it to the tray window
+// (second_launch.h), which opens its icon's menu, so that the user finds the keybind that runs.
+#define KBHOSTW_SHOW_MENU 108
+
 // The check window's buttons.
 enum CheckWindowControl {
     CheckOpenFile = 201,  // Open kbkey.xml
