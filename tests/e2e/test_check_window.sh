@@ -69,14 +69,15 @@ check_close() {
     e2e_ok && { kb_poll "$E2E_TIMEOUT" tray_window_gone keybind.check || e2e_fail "the check window did not close"; }
 }
 
-# The "did you mean" line, which names the binding file by its full path, is the longest: the
-# twin is there, so that no note about it is longer. The window is wider than its minimum for it,
-# and shows it unwrapped unless the checkout's path makes it wider than the work area.
+# Findings name the file by its line and column only, so the "did you mean" is never cut off; the
+# longest line is the mode's, with a long top-level class. The window is wider than its minimum for
+# it, and shows it unwrapped unless the checkout's path, at the top, makes it wider than the work
+# area.
 e2e_case check-window-opens-as-wide-as-its-longest-line "$E2E_BIN"/keybind.dll "$E2E_BIN64"/keybind64.dll \
     "$E2E_BIN64"/kbhost64.exe
 e2e_bindings <<'XML'
 <keybind>
-  <mode cls="Edit">
+  <mode cls="Edit" topcls="AWindowClassWhoseNameIsLongEnoughToMakeItsModeLineTheWidestLineOfTheCheckWindow">
     <command type="keyseq" trigger="C-f">RIGHT</command>
     <command type="keyseq" trigger="C-x">ENTER</command>
   </mode>
@@ -84,8 +85,8 @@ e2e_bindings <<'XML'
 XML
 tray_start
 check_open
-tray_window_has "Edit: $(e2e_winpath kbkey.xml):4:42: error: no key named \"ENTER\"; did you mean \"RETURN\"?"
-# The window's minimum is 480 pixels, which the line's 60 bytes after the path already pass.
+tray_window_has "Edit: 4:42: error: no key named \"ENTER\"; did you mean \"RETURN\"?"
+# The window's minimum is 480 pixels, which the mode's line of more than 100 bytes passes.
 if e2e_ok && { [ "${CHECK_LAYOUT[width]}" -le 480 ] || [ "${CHECK_LAYOUT[width]}" -gt "${CHECK_LAYOUT[work-area]}" ]; }; then
     e2e_fail "the window is ${CHECK_LAYOUT[width]} wide, not between its minimum and the work area's ${CHECK_LAYOUT[work-area]}"
 fi

@@ -97,7 +97,8 @@ e2e_press A C-f "sel=3,3 text=hello"
 tray_end
 
 # Restart bindings removes the hook, checks the file as it is now and installs the hook again: a
-# program started afterwards reads the new file, and the balloon gives the new file's counts.
+# program started afterwards reads the new file. A file with an error is not applied by a restart:
+# the last good one stays in use, and the balloon says so.
 e2e_case restart-bindings-checks-the-changed-file-again
 e2e_bindings "$E2E_CTRL_F_RIGHT"
 e2e_app_start A --text hello
@@ -109,13 +110,11 @@ e2e_bindings <<'XML'
   <mode cls="Edit">
     <command type="keyseq" trigger="C-f">RIGHT</command>
     <command type="keyseq" trigger="C-e">END</command>
-    <command type="keyseq" trigger="C-x">ENTER</command>
   </mode>
 </keybind>
 XML
-tray_command restart "kbhostw: balloon: keybind: kbkey.xml has mistakes: 1 error and 0 warnings; the rest of the file is in use. Click here to see them. $(kbhostw_no_twin_note)"
+tray_command restart "kbhostw: hook installed; the module reads its bindings from $(e2e_winpath kbkey.xml)"
 tray_said "kbhostw: hook removed"
-tray_said "kbhostw: 1 error and 0 warnings in $(e2e_winpath kbkey.xml) (\"Check bindings...\" shows them again)"
 e2e_app_start B --text world
 e2e_focus B
 e2e_press B C-e "sel=5,5 text=world"
@@ -123,6 +122,29 @@ e2e_focus A
 e2e_press A C-f "sel=2,2 text=hello"
 # The program that ran before the restart takes the file as it is now too.
 e2e_press A C-e "sel=5,5 text=hello"
+# A misspelt tag swallows what follows it: the restart keeps the file in use.
+e2e_bindings <<'XML'
+<keybind>
+  <mode cls="Edit">
+    <comand type="keyseq" trigger="C-f">LEFT</command>
+    <command type="keyseq" trigger="C-e">HOME</command>
+  </mode>
+</keybind>
+XML
+kbhost_mark
+tray_query command restart >/dev/null || e2e_fail "the restart could not be posted"
+tray_await "kbhostw: hook installed; the module reads its bindings from $(e2e_winpath kbkey.xml)"
+e2e_ok && { e2e_text host | tail -n +"$((KBHOST_MARK + 1))" |
+    grep -q '^kbhostw: not applied: [0-9]* errors* and [0-9]* warnings* in .*; the file as saved at [0-9][0-9]:[0-9][0-9] stays in use$' ||
+    e2e_fail "kbhostw did not say that the broken file was not applied: $(e2e_text host | tail -n 8)"; }
+e2e_ok && { e2e_text host | tail -n +"$((KBHOST_MARK + 1))" |
+    grep -q '^kbhostw: balloon: keybind: kbkey.xml was not applied: [0-9]* errors* and [0-9]* warnings*; the file as saved at [0-9][0-9]:[0-9][0-9] stays in use\. Click here to see why\.' ||
+    e2e_fail "the balloon did not say that the broken file was not applied"; }
+e2e_press A HOME "sel=0,0"
+e2e_press A C-e "sel=5,5 text=hello"
+e2e_app_start C --text again
+e2e_focus C
+e2e_press C C-e "sel=5,5 text=again"
 tray_end
 
 # A saved file applies in the running program, and the tooltip is shown again; a file saved with
@@ -138,15 +160,23 @@ e2e_press A C-f "sel=1,1"
 kbhost_mark
 sed 's/>RIGHT</>END</' "$E2E_CTRL_F_RIGHT" | e2e_bindings
 tray_await "kbhostw: applied $(e2e_winpath kbkey.xml): 1 binding in 1 mode is in use"
-tray_await "kbhostw: icon changed: \"$tip\""
+tray_await_applied_tip
+# Success is quiet: no balloon.
+e2e_ok && { ! e2e_text host | tail -n +"$((KBHOST_MARK + 1))" | grep -q '^kbhostw: balloon: ' ||
+    e2e_fail "a clean save showed a balloon"; }
 e2e_press A C-f "sel=5,5 text=hello"
 kbhost_mark
 sed 's/>RIGHT</>NOKEY</' "$E2E_CTRL_F_RIGHT" | e2e_bindings
 tray_await "kbhostw: balloon: keybind: the saved kbkey.xml was not applied: 1 error and 0 warnings; the bindings in use stay as they were. Click here to see why."
 tray_said "kbhostw: not applied: 1 error and 0 warnings in $(e2e_winpath kbkey.xml); the bindings in use stay as they were"
+tray_said "kbhostw: icon changed: \"keybind: remapping; the saved kbkey.xml was not applied (1 error and 0 warnings)\""
 e2e_ok && tray_query balloon-click >/dev/null
 tray_await_window keybind.check
-tray_window_has "Edit: $(e2e_winpath kbkey.xml):3:42: error: no key named \"NOKEY\""
+# The window names the file once, counts what is in use, and gives the findings relative to it.
+tray_window_has "Static: $(e2e_winpath kbkey.xml)" "Edit: 3:42: error: no key named \"NOKEY\""
+tray_window_line "In use: " in_use
+[[ ${in_use:-} =~ ^In\ use:\ the\ file\ as\ saved\ at\ [0-9][0-9]:[0-9][0-9],\ 1\ binding\ in\ 1\ mode\;\ on\ disk:\ 1\ error\ and\ 0\ warnings,\ not\ applied\.$ ]] ||
+    e2e_fail "the check window does not count what is in use: ${in_use:-}"
 e2e_ok && tray_query ok keybind.check >/dev/null
 e2e_focus A
 e2e_press A HOME "sel=0,0"
@@ -154,6 +184,8 @@ e2e_press A C-f "sel=5,5 text=hello"
 kbhost_mark
 e2e_bindings "$E2E_CTRL_F_RIGHT"
 tray_await "kbhostw: applied $(e2e_winpath kbkey.xml): 1 binding in 1 mode is in use"
+# A later good save takes the warning away.
+tray_await "kbhostw: balloon taken away"
 e2e_press A HOME "sel=0,0"
 e2e_press A C-f "sel=1,1 text=hello"
 tray_end
@@ -189,13 +221,17 @@ if e2e_ok; then
     [ "$(e2e_text kbhost err)" = 'kbhost: error: kbhostw is already running in this session (its icon is in the notification area); stop it with its menu'"'"'s Exit or "kbhost --stop"' ] ||
         e2e_fail "kbhost said: $(e2e_text kbhost err)"
 fi
-# A second kbhostw says so in a message box.
+# A second kbhostw shows no error: it opens the running one's menu and ends.
 if e2e_ok; then
     WINEDEBUG=-all e2e_spawn second wine "$(e2e_dir kbhostw.exe)"
-    tray_await_window '#32770' keybind
-    tray_window_has 'kbhostw is already running in this session (its icon is in the notification area); stop it with its menu'"'"'s Exit or "kbhost --stop".'
-    e2e_ok && tray_query ok '#32770' keybind >/dev/null
-    e2e_ok && { e2e_await_end second || e2e_fail "the second kbhostw did not end"; }
+    e2e_await_end second || e2e_fail "the second kbhostw did not end"
+    e2e_status second
+    status=$?
+    [ "$status" -eq 0 ] || e2e_fail "the second kbhostw exited with $status, not 0"
+    tray_await_window '#32768'
+    e2e_ok && { ! tray_query text '#32770' keybind >/dev/null || e2e_fail "the second kbhostw showed a message box"; }
+    e2e_ok && tray_query cancel-menu >/dev/null
+    e2e_ok && { kb_poll "$E2E_TIMEOUT" tray_window_gone '#32768' || e2e_fail "the menu did not close"; }
 fi
 e2e_focus A
 e2e_press A C-f "sel=1,1"
@@ -225,9 +261,9 @@ e2e_press A C-f "sel=1,1 text=hello"
 e2e_ok && tray_query balloon-click >/dev/null
 tray_await_window keybind.check
 tray_window_has "keybind.check: keybind: check bindings"
-tray_window_has "Static: 1 error and 1 warning in $(e2e_winpath kbkey.xml); 2 bindings in 1 mode are in use."
-tray_window_has "Edit: $(e2e_winpath kbkey.xml):4:42: error: no key named \"ENTER\"; did you mean \"RETURN\"?"
-tray_window_has "$(e2e_winpath kbkey.xml):5:37: warning: \"C-f\" is already bound in this mode at line 3: this later binding, at line 5, replaces it"
+tray_window_has "Static: $(e2e_winpath kbkey.xml)" "1 error and 1 warning; 2 bindings in 1 mode are in use."
+tray_window_has "Edit: 4:42: error: no key named \"ENTER\"; did you mean \"RETURN\"?"
+tray_window_has "5:37: warning: \"C-f\" is already bound in this mode at line 3: this later binding, at line 5, replaces it"
 tray_window_has "Static: $(kbhostw_no_twin_note)"
 tray_window_has "Button: &Open kbkey.xml"
 e2e_ok && tray_query ok keybind.check >/dev/null
@@ -235,7 +271,7 @@ e2e_ok && { kb_poll "$E2E_TIMEOUT" tray_window_gone keybind.check || e2e_fail "t
 # Check bindings... opens it again, on the file as it is now; the menu's texts are the model's.
 e2e_ok && tray_query command check >/dev/null
 tray_await_window keybind.check
-tray_window_has "Static: 1 error and 1 warning in $(e2e_winpath kbkey.xml); 2 bindings in 1 mode are in use."
+tray_window_has "1 error and 1 warning; 2 bindings in 1 mode are in use."
 e2e_ok && tray_query ok keybind.check >/dev/null
 e2e_ok && { kb_poll "$E2E_TIMEOUT" tray_window_gone keybind.check || e2e_fail "the check window did not close"; }
 tray_end
@@ -261,7 +297,7 @@ XML
 tray_start
 e2e_ok && tray_query command check >/dev/null
 tray_await_window keybind.check
-tray_window_has "Static: No mistakes in $(e2e_winpath kbkey.xml); 4 bindings in 2 modes are in use." \
+tray_window_has "Static: $(e2e_winpath kbkey.xml)" "No mistakes; 4 bindings in 2 modes are in use." \
     "Edit: mode 1 cls=\"Edit\" topcls=\"Notepad\"" "  C-k     S-END DELETE" \
     "mode 2 cls=\"Edit\"" "  C-f     RIGHT  replaces" "  M-S-F4  C-END" "  C-w     (no keys)  replaces"
 e2e_ok && tray_query ok keybind.check >/dev/null
@@ -281,7 +317,9 @@ e2e_app_start A --text hello
 tray_start
 tray_said "kbhostw: not installing the hook: a binding in $(e2e_winpath kbkey.xml) feeds back into its own trigger, and the module would repeat its keys without end; fix the file and save it (or choose \"Restart bindings\")"
 e2e_ok && ! grep -q '^kbhostw: hook installed' "$(e2e_out host)" || e2e_fail "kbhostw installed the hook"
+tray_said "kbhostw: icon added: \"keybind: not remapping: a binding in kbkey.xml feeds back into itself\""
 tray_await_window keybind.check
+tray_window_has "The hook is not installed, so no bindings are in use; on disk: a binding feeds back into its own trigger."
 e2e_focus A
 e2e_press A C-b "sel=0,0 text=hello"
 kbhost_mark

@@ -2,10 +2,12 @@
 // window as a click would send them, asks the notification area whether its icon is there, and
 // reads the text of a window and its controls.
 //
-//   test_tray command NAME     posts the menu command NAME (open-file check pause resume restart
-//                              start-with-windows exit) to the tray window
+//   test_tray command NAME     posts the menu command NAME (open-file open-folder check pause
+//                              resume restart start-with-windows help show-menu exit) to the tray
+//                              window
 //   test_tray balloon-click    posts the icon's notification that the user clicked its balloon
 //   test_tray taskbar-created  posts TaskbarCreated, which Explorer broadcasts when it starts again
+//   test_tray cancel-menu      ends the tray window's open menu, as a click elsewhere would
 //   test_tray forget-icon      takes the tray window's icon out of the notification area, as an
 //                              Explorer that ends and starts again loses it
 //   test_tray window           prints the tray window's handle (0x...)
@@ -20,8 +22,8 @@
 //                              exit 1 while the window is not shown
 //   test_tray ok CLASS [TITLE] posts IDOK to that window (a message box's OK button)
 //   test_tray close CLASS [TITLE]  posts WM_CLOSE to that window
-//   test_tray tip PATH         prints the tooltip that kbhostw shows while it remaps with the
-//                              binding file PATH, by kbhostw's own rule
+//   test_tray tip PATH [HH:MM] prints the tooltip that kbhostw shows while it remaps with the
+//                              binding file PATH (saved and applied at HH:MM), by kbhostw's own rule
 //   test_tray run-value        prints the data of the Run value "keybind" that starts kbhostw
 //                              with Windows, in UTF-8 (the registry holds it in UTF-16, whatever
 //                              the code pages); exit 1 when there is none
@@ -33,7 +35,7 @@
 #include "tools/common/win_util.h"
 #include "tools/kbhost/notify_icon.h"
 #include "tools/kbhost/tray_commands.h"
-#include "tools/kbhost/tray_model.h"
+#include "tools/kbhost/host_model.h"
 
 #include <fcntl.h>
 #include <io.h>
@@ -53,17 +55,18 @@ struct NamedCommand {
 };
 
 const NamedCommand Commands[] = {
-    {"open-file", TrayOpenFile}, {"check", TrayCheck},     {"pause", TrayPause},
-    {"resume", TrayResume},      {"restart", TrayRestart}, {"start-with-windows", TrayStartWithWindows},
-    {"exit", TrayExit},
+    {"open-file", TrayEditFile}, {"check", TrayCheck},       {"pause", TrayPause},
+    {"resume", TrayResume},      {"restart", TrayRestart},   {"start-with-windows", TrayStartWithWindows},
+    {"exit", TrayExit},          {"show-menu", TrayShowMenu}, {"open-folder", TrayOpenFolder},
+    {"help", TrayHelp},
 };
 
 int Usage() {
     std::fprintf(stderr,
-                 "usage: test_tray command NAME | balloon-click | taskbar-created | forget-icon | window |\n"
+                 "usage: test_tray command NAME | balloon-click | taskbar-created | cancel-menu | forget-icon | window |\n"
                  "       icon [HANDLE] |\n"
                  "       text CLASS [TITLE] | layout CLASS [TITLE] | ok CLASS [TITLE] | close CLASS [TITLE] |\n"
-                 "       tip PATH | run-value\n");
+                 "       tip PATH [HH:MM] | run-value\n");
     return 2;
 }
 
@@ -183,6 +186,8 @@ int main(int argc, char** argv) {
         return Post(TrayWindow(), KBHOSTW_CALLBACK_MESSAGE, KBHOSTW_ICON_ID, NIN_BALLOONUSERCLICK);
     if (verb == "taskbar-created" && argc == 2)
         return Post(TrayWindow(), RegisterWindowMessageA("TaskbarCreated"), 0, 0);
+    // The owner of an open menu ends it on WM_CANCELMODE (EndMenu's remarks).
+    if (verb == "cancel-menu" && argc == 2) return Post(TrayWindow(), WM_CANCELMODE, 0, 0);
     if (verb == "forget-icon" && argc == 2) {
         HWND window = TrayWindow();
         if (window == nullptr) return 1;
@@ -217,8 +222,8 @@ int main(int argc, char** argv) {
     }
     if (verb == "ok" && (argc == 3 || argc == 4)) return Post(FindTopLevel(argc, argv), WM_COMMAND, IDOK, 0);
     if (verb == "close" && (argc == 3 || argc == 4)) return Post(FindTopLevel(argc, argv), WM_CLOSE, 0, 0);
-    if (verb == "tip" && argc == 3) {
-        std::printf("%s\n", TrayTip(TrayState::Remapping, argv[2]).c_str());
+    if (verb == "tip" && (argc == 3 || argc == 4)) {
+        std::printf("%s\n", RemappingTip(argv[2], argc == 4 ? argv[3] : "").c_str());
         return 0;
     }
     if (verb == "run-value" && argc == 2) return PrintRunValue();

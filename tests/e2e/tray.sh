@@ -8,6 +8,9 @@
 #                              the case's binding file, by kbhostw's own rule (test_tray tip);
 #                              fails the case when the rule did not shorten the path, which the
 #                              cases that read it are placed to make it do
+#   tray_await_applied_tip     waits until kbhostw shows, after the last kbhost_mark, the tooltip
+#                              of a saved file applied at some minute, and checks that it is the
+#                              one its rule makes of the case's binding file and that minute
 #   tray_said LINE             kbhostw (or its twin) wrote exactly LINE on standard output
 #   tray_await LINE            waits until it has written LINE, after the lines it had when the
 #                              last kbhost_mark ran (tools.sh)
@@ -58,6 +61,24 @@ tray_tip() {
     printf -v "$1" '%s' "$tray_tip_text"
     [[ $tray_tip_text == 'keybind: remapping (...'*'\kbkey.xml)' ]] ||
         e2e_fail "the tooltip's rule did not shorten the path to the binding file: $tray_tip_text"
+}
+
+# The first line since the last kbhost_mark that changes the tooltip to one of a file applied.
+tray_applied_line() {
+    e2e_text host | tail -n +"$((KBHOST_MARK + 1))" |
+        grep -m1 '^kbhostw: icon changed: "keybind: remapping, applied at [0-9][0-9]:[0-9][0-9] ('
+}
+
+tray_await_applied_tip() {
+    e2e_ok || return 1
+    kb_poll "$E2E_TIMEOUT" tray_applied_line >/dev/null ||
+        { e2e_fail "kbhostw showed no tooltip of an applied file"; return 1; }
+    local line time want
+    line=$(tray_applied_line)
+    time=${line#*applied at }
+    time=${time:0:5}
+    want=$(tray_query tip "$(e2e_winpath kbkey.xml)" "$time") || { e2e_fail "test_tray tip: $want"; return 1; }
+    [ "$line" = "kbhostw: icon changed: \"$want\"" ] || e2e_fail "kbhostw showed [$line], not the tooltip \"$want\""
 }
 
 tray_said() {

@@ -512,15 +512,18 @@ TEST(KbkeyCheck, MarkupThatChangesWhatIsRead) {
 TEST(KbkeyCheck, ElementsLeftOpenAtTheEnd) {
     const std::string modeLines = "<keybind>\n  <mode cls=\"Edit\">\n" + Command("C-f", "RIGHT");
     const std::string leftOpen = ": the module reads it all the same, but an editor or another XML reader would not\n";
+    // The element that holds the bindings left open: the file may be cut off.
+    const std::string cutOff = "FILE:1:1: error: the file ends with \"keybind\" still open (no \"</keybind>\" closes "
+                               "it): the file looks cut off before its end, so keybind's hosts do not apply it\n";
     RunCases({
         {"keybind-never-closed", modeLines + "  </mode>\n",
-         "FILE:1:1: warning: the file ends with \"keybind\" still open (no \"</keybind>\" closes it)" + leftOpen, 1},
+         cutOff, 1},
         {"each-open-element-is-named", modeLines,
-         "FILE:1:1: warning: the file ends with \"keybind\" still open (no \"</keybind>\" closes it)" + leftOpen +
+         cutOff +
              "FILE:2:3: warning: the file ends with \"mode\" still open (no \"</mode>\" closes it)" + leftOpen,
          1},
         {"file-ends-in-the-keys", "<keybind><mode><command type=\"keyseq\" trigger=\"C-f\">RIGHT",
-         "FILE:1:1: warning: the file ends with \"keybind\" still open (no \"</keybind>\" closes it)" + leftOpen +
+         cutOff +
              "FILE:1:10: warning: the file ends with \"mode\" still open (no \"</mode>\" closes it)" + leftOpen +
              "FILE:1:16: warning: the file ends with \"command\" still open (no \"</command>\" closes it)" + leftOpen,
          1},

@@ -1,5 +1,5 @@
-// When a host checks a binding file that is being saved, and which files it publishes: each row a
-// story of what the host sees of the file at which time, and the times at which it checks it.
+// When a host checks a binding file that is being saved: each row a story of what the host sees
+// of the file at which time, and the times at which it checks it.
 #include "tools/kbhost/reload_rules.h"
 
 #include <gtest/gtest.h>
@@ -53,28 +53,11 @@ TEST(SettleRule, ChecksOnceTheFileHasStayedTheSame) {
         {"another-file-of-the-folder-changed", {{1000, before}}, {}},
         {"two-saves-apart-are-two-checks", {{1000, File(120, 2)}, {5000, File(130, 3)}}, {1300, 5300}},
         {"a-write-while-waiting-starts-the-wait-anew", {{1000, File(120, 2)}, {1299, File(130, 3)}}, {1599}},
+        {"a-file-written-empty-first-is-checked-once-its-text-is-there", {{1000, File(0, 2)}, {1500, File(120, 3)}},
+         {1800}},
+        {"a-file-left-empty-is-checked-after-a-while", {{1000, File(0, 2)}}, {3000}},
     };
     for (const Case& c : cases) EXPECT_EQ(Checks(before, c.seen), c.checks) << c.behaviour;
-}
-
-TEST(PublishRule, WhatACheckLetsThrough) {
-    struct Case {
-        const char* behaviour;
-        CheckedBindings check;
-        bool atStart;
-        bool published;
-    };
-    const Case cases[] = {
-        {"clean-at-start", {true, false, 0}, true, true},
-        {"clean-saved", {true, false, 0}, false, true},
-        {"errors-at-start-the-rest-is-in-use", {true, false, 2}, true, true},
-        {"errors-saved-the-bindings-stay", {true, false, 2}, false, false},
-        {"feedback-at-start", {true, true, 1}, true, false},
-        {"feedback-saved", {true, true, 1}, false, false},
-        {"no-file-at-start-binds-nothing", {false, false, 1}, true, true},
-        {"no-file-after-a-save-the-bindings-stay", {false, false, 1}, false, false},
-    };
-    for (const Case& c : cases) EXPECT_EQ(PublishesCheckedFile(c.check, c.atStart), c.published) << c.behaviour;
 }
 
 }  // namespace

@@ -33,6 +33,7 @@ BindingCheck CheckBindingDocument(const char* begin, const char* end) {
 
     BindingCheck check;
     check.read = true;
+    check.cutOff = document.cutOff;
     std::vector<CheckedMode> modes = CheckSchema(document, check.table, lines, findings);
     const std::vector<size_t> hiders = HidingModes(check.table);
     CheckModeOrder(check.table, hiders, modes, lines, findings);

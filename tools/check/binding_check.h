@@ -16,6 +16,7 @@
 struct BindingCheck {
     bool read = false;      // false: the module reads nothing from the file (missing, empty, refused)
     bool feedback = false;  // a binding's keys press its own trigger again, directly or through others
+    bool cutOff = false;    // the file may end before its end was written (markup_check.h)
     std::vector<CheckDiagnostic> diagnostics;  // by position; findings about the whole file first
     BindingModeList table;                     // the binding table the module builds from the file
     std::vector<ListedMode> modes;             // modes[i]: where table[i] came from

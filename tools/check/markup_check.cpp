@@ -69,6 +69,8 @@ struct MarkupCheck {
     // The elements that an ignored end tag said stay open, and the names of the ignored end tags.
     std::unordered_set<const XmlNode*> saidOpen;
     std::set<std::string> ignoredEndTags;
+    // The first element of the file, which the first start tag makes: a top-level one.
+    const XmlNode* firstElement = nullptr;
 
     size_t Offset(const char* p) const { return static_cast<size_t>(p - document->begin); }
 
@@ -122,6 +124,7 @@ void OnStartTag(void* user, const char* name, int nameLength, XmlNode* element) 
     s.attributesFrom = name + nameLength;
     // Where the scan found the end of this tag, just before it reported the tag.
     s.tagEnd = s.lastTagEnd;
+    if (element != nullptr && s.firstElement == nullptr) s.firstElement = element;
     if (element != nullptr)
         s.document->elements[element].tag = s.Offset(name - 1);
     else if (DocumentClosed(s))
@@ -198,18 +201,30 @@ void OnText(void* user, const char* text, int textLength, XmlNode* element, cons
 
 // Elements that the file leaves open: the reader takes them as closed at its end, an XML reader
 // refuses the file. Not said again of an element whose own end tag was ignored, or that an
-// ignored end tag already said stays open.
+// ignored end tag already said stays open. The first top-level element, which holds the bindings,
+// left open means that the file may be cut off before its end (a save still being written, a copy
+// that stopped): that is an error, and the document is marked so that a host never applies it.
 void ReportLeftOpen(MarkupCheck& s) {
+    const XmlNode* bindingRoot = s.firstElement;
     for (const auto& e : s.document->elements) {
+        // An end tag of its name that was ignored (one misspelt inside it) is an error of its own:
+        // the file went on to its end.
+        if (e.first == bindingRoot && e.second.tag != NoOffset && !e.second.closed &&
+            s.ignoredEndTags.count(std::string(e.first->GetName())) == 0)
+            s.document->cutOff = true;
         if (e.second.tag == NoOffset || e.second.closed || s.saidOpen.count(e.first) != 0 ||
             s.ignoredEndTags.count(std::string(e.first->GetName())) != 0)
             continue;  // the root, or said before
         const std::string open(e.first->GetName());
         const std::string name = Quote(open);
-        s.findings->Warning(e.second.tag, "the file ends with " + name + " still open (no " +
-                                              Quote("</" + open + ">") +
-                                              " closes it): the module reads it all the same, but an editor or "
-                                              "another XML reader would not");
+        const std::string what = "the file ends with " + name + " still open (no " + Quote("</" + open + ">") +
+                                 " closes it)";
+        if (e.first == bindingRoot)
+            s.findings->Error(e.second.tag, what + ": the file looks cut off before its end, so keybind's hosts "
+                                                   "do not apply it");
+        else
+            s.findings->Warning(e.second.tag, what + ": the module reads it all the same, but an editor or "
+                                                     "another XML reader would not");
     }
 }
 
@@ -219,6 +234,7 @@ void OnEnd(void* user, int result, const char* next) {
     if (result == XmlTokenEnd) {
         ReportLeftOpen(s);
     } else if (result == XmlTokenIncomplete && next != nullptr) {
+        s.document->cutOff = true;
         if (*next == '<')
             s.findings->Error(s.Offset(next), "the file ends inside this tag (no \">\" follows): the module reads "
                                               "nothing from here on");

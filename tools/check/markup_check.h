@@ -40,6 +40,9 @@ struct DocumentSource {
     const char* end = nullptr;
     std::unique_ptr<XmlNode> root;
     std::unordered_map<const XmlNode*, ElementSource> elements;
+    // The file ends inside a tag or a reference, or before its first top-level element is closed:
+    // it may be cut off, and what is missing from it is not known.
+    bool cutOff = false;
 
     // The element's positions; an element without any (the root) gets empty ones.
     const ElementSource& At(const XmlNode* node) const;

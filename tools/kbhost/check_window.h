@@ -6,7 +6,7 @@
 
 #include "platform/win32.h"
 #include "tools/common/win_util.h"
-#include "tools/kbhost/tray_model.h"
+#include "tools/kbhost/host_model.h"
 #include "tools/kbhost/window_proc.h"
 
 #include <functional>

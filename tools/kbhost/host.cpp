@@ -2,7 +2,6 @@
 #include "tools/kbhost/host.h"
 
 #include "bindings/binding_names.h"
-#include "tools/kbhost/reload_rules.h"
 
 #include <cstdio>
 
@@ -95,6 +94,7 @@ bool HostSession::Open(const HostFlavour& flavour, std::string& error) {
     }
     if (created == ERROR_ALREADY_EXISTS) {
         running_.Reset(nullptr);
+        alreadyRunning_ = true;
         error = AlreadyRunningText();
         return false;
     }
@@ -174,11 +174,6 @@ void HostError(const char* program, const std::string& what) {
     std::fflush(stderr);
 }
 
-void HostReportCheck(const char* program, const HostCheck& check, const char* shower) {
-    for (const std::string& line : ReportLines(program, check, shower)) std::printf("%s\n", line.c_str());
-    std::fflush(stdout);
-}
-
 HostBindings::~HostBindings() { ClosePublisher(sections_); }
 
 bool HostBindings::Open(HostModule& module, bool publisher, std::string& error) {
@@ -199,20 +194,48 @@ bool HostBindings::Open(HostModule& module, bool publisher, std::string& error) 
     return true;
 }
 
-HostCheck HostBindings::Take(bool atStart, bool& published, std::string& error) {
-    std::string bytes;
-    const HostCheck check = CheckHostBindings(module_->bindingPath(), &bytes);
-    published = false;
-    if (!PublishesCheckedFile(CheckedBindings{check.Read(), check.Feedback(), check.Errors()}, atStart)) return check;
+namespace {
+
+// "HH:MM" of a local time.
+std::string ClockText(const SYSTEMTIME& time) {
+    char text[8];
+    std::snprintf(text, sizeof text, "%02u:%02u", static_cast<unsigned>(time.wHour) % 100u,
+                  static_cast<unsigned>(time.wMinute) % 100u);
+    return text;
+}
+
+// When the file at path was last written, in local time; empty when it cannot be told.
+std::string WrittenAt(const char* path) {
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    FILETIME local;
+    SYSTEMTIME time;
+    if (!GetFileAttributesExA(path, GetFileExInfoStandard, &data) ||
+        !FileTimeToLocalFileTime(&data.ftLastWriteTime, &local) || !FileTimeToSystemTime(&local, &time))
+        return "";
+    return ClockText(time);
+}
+
+}  // namespace
+
+HostTake HostBindings::Read() const {
+    HostTake take;
+    take.savedAt = WrittenAt(module_->bindingPath());
+    take.check = CheckHostBindings(module_->bindingPath(), &take.bytes);
+    SYSTEMTIME now;
+    GetLocalTime(&now);
+    take.takenAt = ClockText(now);
+    return take;
+}
+
+bool HostBindings::Publish(const std::string& bytes, bool read, std::string& error) {
     DWORD code = 0;
-    if (!PublishBindings(sections_, bytes.data(), check.Read() ? bytes.size() : 0, code)) {
+    if (!PublishBindings(sections_, bytes.data(), read ? bytes.size() : 0, code)) {
         error = "cannot publish the bindings to the programs: " + SystemMessage(code);
-        return check;
+        return false;
     }
-    published = true;
     module_->NotifyBindings();
     SetEvent(event_.get());
-    return check;
+    return true;
 }
 
 void NudgePrograms() {

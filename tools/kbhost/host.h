@@ -9,6 +9,7 @@
 #include "platform/win32.h"
 #include "tools/common/win_util.h"
 #include "tools/kbhost/host_check.h"
+#include "tools/kbhost/host_model.h"
 
 #include <string>
 #include <vector>
@@ -44,6 +45,8 @@ public:
     // Takes the session's mutex and creates the stop event. False, with error saying why, when
     // another host runs in this session or an object cannot be made.
     bool Open(const HostFlavour& flavour, std::string& error);
+    // Open failed because another host holds the session.
+    bool alreadyRunning() const { return alreadyRunning_; }
     HANDLE stop() const { return stop_.get(); }
     // Lets go of the mutex. Only after a clean removal of the hook: kbhost --stop waits on the
     // mutex, and an abandoned one tells it that the hook was left behind.
@@ -53,6 +56,7 @@ private:
     UniqueHandle running_;
     UniqueHandle stop_;
     UniqueHandle trayMark_;  // kbhostw only: tells the others which host holds the mutex
+    bool alreadyRunning_ = false;
 };
 
 // True while kbhostw is the session's host (it holds the mutex that it shares with kbhost).
@@ -92,9 +96,9 @@ void HostSay(const char* program, const std::string& line);
 void HostError(const char* program, const std::string& what);
 
 // The bindings that the host publishes to every program of the session (published_bindings.h):
-// the binding file read once, checked as kbkey check does, and published when the rule of
-// reload_rules.h lets it through; then the modules are told: this host's, and through an event
-// the twin's, for programs of the other bitness.
+// the binding file read once and checked as kbkey check does; what the host model (host_model.h)
+// decides to publish is published, and the modules are told: this host's, and through an event the
+// twin's, for programs of the other bitness.
 class HostBindings {
 public:
     HostBindings() = default;
@@ -106,10 +110,11 @@ public:
     // over the bindings a host before it published; a twin only passes the news on to its module.
     // False, with error, when the sections or the event cannot be made.
     bool Open(HostModule& module, bool publisher, std::string& error);
-    // Reads and checks the file, and publishes it when the rule lets it through (atStart: the host
-    // is starting or resuming, with no bindings of its own before). published says whether it
-    // was; error says why publishing failed, when it did.
-    HostCheck Take(bool atStart, bool& published, std::string& error);
+    // Reads and checks the file, with the times of its last write and of the read.
+    HostTake Read() const;
+    // Publishes bytes (read false: no file, which binds no keys) and tells the modules. False,
+    // with error, when the sections refuse them.
+    bool Publish(const std::string& bytes, bool read, std::string& error);
     // For a twin: set when the host beside it has published.
     HANDLE published() const { return event_.get(); }
     // For a twin: tells its module once the event was set.
@@ -120,9 +125,6 @@ private:
     BindingPublisher sections_ = {};
     UniqueHandle event_;
 };
-
-// Prints ReportLines(program, check, shower) on standard output, as the host starts.
-void HostReportCheck(const char* program, const HostCheck& check, const char* shower);
 
 // After the hook is removed: sends every top-level window a message that does nothing, waiting a
 // moment for each, so that the programs it reached take a message, and Windows lets their copy of

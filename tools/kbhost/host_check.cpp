@@ -15,32 +15,43 @@ std::vector<std::string> HostCheck::Lines() const {
     return lines;
 }
 
+std::vector<std::string> HostCheck::RelativeLines() const {
+    std::vector<std::string> lines;
+    for (const CheckDiagnostic& d : check.diagnostics) {
+        std::string line = FormatDiagnostic("", d);
+        // FormatDiagnostic puts ":" or ": " after the path, which is left out here.
+        line.erase(0, d.line > 0 ? 1 : 2);
+        lines.push_back(line);
+    }
+    return lines;
+}
+
 std::vector<std::string> HostCheck::Bindings() const { return BindingListLines(check); }
 
 HostCheck CheckHostBindings(const char* path, std::string* bytes) {
     return HostCheck{path, CheckBindingFile(path, bytes)};
 }
 
-std::vector<std::string> ReportLines(const char* program, const HostCheck& check, const char* shower) {
-    std::vector<std::string> lines = check.Lines();
-    const std::string prefix = std::string(program) + ": ";
-    if (!check.Read())
-        lines.push_back(prefix + UnreadText(check.path));
-    else if (check.HasMistakes())
-        lines.push_back(prefix + CountText(check.Errors(), check.Warnings()) + " in " + check.path + " (" + shower +
-                        " shows them again)");
-    return lines;
-}
-
 std::string CountText(int errors, int warnings) {
     return Plural(errors, "error", "errors") + " and " + Plural(warnings, "warning", "warnings");
 }
 
+std::string BindingsText(const HostCheck& check) {
+    const BindingsInUse inUse = CountBindingsInUse(check.check);
+    if (inUse.bindings == 0) return "no bindings";
+    return Plural(inUse.bindings, "binding", "bindings") + " in " + Plural(inUse.modes, "mode", "modes");
+}
+
 std::string InUseText(const HostCheck& check) {
     const BindingsInUse inUse = CountBindingsInUse(check.check);
-    if (inUse.bindings == 0) return "no bindings are in use";
-    return Plural(inUse.bindings, "binding", "bindings") + " in " + Plural(inUse.modes, "mode", "modes") +
-           (inUse.bindings == 1 ? " is in use" : " are in use");
+    return BindingsText(check) + (inUse.bindings == 1 ? " is in use" : " are in use");
+}
+
+std::string MistakesText(const HostCheck& check) {
+    if (!check.Read()) return "the module cannot read it";
+    if (check.Feedback()) return "a binding feeds back into its own trigger";
+    if (check.CutOff()) return "it looks cut off before its end";
+    return CountText(check.Errors(), check.Warnings());
 }
 
 std::string AppliedText(const HostCheck& check) {
@@ -49,15 +60,17 @@ std::string AppliedText(const HostCheck& check) {
     return text + ": " + InUseText(check);
 }
 
-std::string NotAppliedText(const HostCheck& check) {
+std::string NotAppliedText(const HostCheck& check, const std::string& kept) {
     std::string why;
     if (check.Feedback())
         why = "a binding in " + check.path + " feeds back into its own trigger";
     else if (!check.Read())
         why = "the module cannot read " + check.path;
+    else if (check.CutOff())
+        why = check.path + " looks cut off before its end";
     else
         why = CountText(check.Errors(), check.Warnings()) + " in " + check.path;
-    return "not applied: " + why + "; the bindings in use stay as they were";
+    return "not applied: " + why + "; " + kept;
 }
 
 std::string UnreadText(const std::string& path) { return "the module binds no keys: it cannot read " + path; }

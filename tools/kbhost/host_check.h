@@ -1,6 +1,6 @@
 // What the hosts make of a check of the binding file: kbkey check's BindingCheck, asked in the
-// words that kbhost and kbhostw show it in. Portable, so that these texts and the tray's rules
-// (tray_model.h) are tested natively.
+// words that kbhost and kbhostw show it in. Portable, so that these texts and the host model
+// (host_model.h) are tested natively.
 #pragma once
 
 #include "bindings/binding_table.h"
@@ -14,14 +14,18 @@ struct HostCheck {
     std::string path;
     BindingCheck check;
 
-    // Each finding as kbkey check prints it.
+    // Each finding as kbkey check prints it; and without the path ("3:42: error: ..."), for a
+    // window that names the file once at its top.
     std::vector<std::string> Lines() const;
+    std::vector<std::string> RelativeLines() const;
     // The modes and bindings as kbkey list prints them.
     std::vector<std::string> Bindings() const;
     // False: the module binds no keys (the file is not read).
     bool Read() const { return check.read; }
     // A binding feeds back into its own trigger: the hook must not be installed.
     bool Feedback() const { return check.read && check.feedback; }
+    // The file may end before its end was written (a save still under way): never applied.
+    bool CutOff() const { return check.read && check.cutOff; }
     int Errors() const { return CountDiagnostics(check, CheckSeverity::Error); }
     int Warnings() const { return CountDiagnostics(check, CheckSeverity::Warning); }
     bool HasMistakes() const { return !check.diagnostics.empty(); }
@@ -32,24 +36,28 @@ struct HostCheck {
 // bytes is left empty when nothing is read.
 HostCheck CheckHostBindings(const char* path, std::string* bytes = nullptr);
 
-// What a host prints of a check as it starts: each finding, then "PROGRAM: N errors and N warnings
-// in PATH (SHOWER shows them again)" when there are any, or "PROGRAM: the module binds no keys: it
-// cannot read PATH". shower names what shows the findings again ("\"kbkey check\"").
-std::vector<std::string> ReportLines(const char* program, const HostCheck& check, const char* shower);
-
 // "1 error and 2 warnings".
 std::string CountText(int errors, int warnings);
 
+// "13 bindings in 1 mode", "1 binding in 1 mode", "no bindings".
+std::string BindingsText(const HostCheck& check);
+
 // "13 bindings in 1 mode are in use", "1 binding in 1 mode is in use", "no bindings are in use".
 std::string InUseText(const HostCheck& check);
+
+// Why a file is not applied, in a few words: "1 error and 0 warnings", "a binding feeds back into
+// its own trigger", "it looks cut off before its end", "the module cannot read it".
+std::string MistakesText(const HostCheck& check);
 
 // After a saved file was checked: "applied PATH: 12 bindings in 2 modes are in use", with the
 // counts of its findings when it has any.
 std::string AppliedText(const HostCheck& check);
 
-// After a saved file was checked and not published: "not applied: WHY; the bindings in use stay
-// as they were".
-std::string NotAppliedText(const HostCheck& check);
+// After a file was checked and not published: "not applied: WHY; the bindings in use stay as they
+// were".
+// kept says what stays in use instead.
+std::string NotAppliedText(const HostCheck& check,
+                           const std::string& kept = "the bindings in use stay as they were");
 
 // "the module binds no keys: it cannot read PATH".
 std::string UnreadText(const std::string& path);

@@ -14,8 +14,8 @@
 // kbhost --stop stops both. kbhostw.exe is the same host in the notification area (tray_host.h);
 // it takes kbhost's mutex and stop event, so the two exclude each other and kbhost --stop stops it.
 #include "platform/win32.h"
-#include "tools/kbhost/binding_watch.h"
 #include "tools/kbhost/host.h"
+#include "tools/kbhost/host_edge.h"
 #include "tools/kbhost/twin.h"
 
 #include "keybind_version.h"
@@ -77,129 +77,107 @@ BOOL WINAPI OnConsoleEvent(DWORD event) {
     return TRUE;
 }
 
-// Checks the binding file as kbkey check does, prints what it finds and publishes it to the
-// programs. False when the hook must not be installed.
-bool TakeBindingsAtStart(HostBindings& bindings, const char* path) {
-    bool published = false;
+// kbhost64 as the twin of a kbhost (twin.h): it installs keybind64.dll's hook, tells the kbhost
+// that started it, and passes the news of what that kbhost publishes on to its module, until it is
+// stopped or that kbhost ends. It decides nothing about the binding file.
+int RunTwin(const TwinArgs& twin, HostSession& session) {
     std::string error;
-    const HostCheck check = bindings.Take(true, published, error);
-    HostReportCheck(Flavour.program, check, "\"kbkey check\"");
-    if (check.Feedback()) {
-        Error(RefusalText(path, "start kbhost again"));
-        return false;
-    }
-    // The programs then read the file themselves, as they do without a host.
-    if (!error.empty()) Error(error);
-    return true;
-}
-
-// The binding file was saved and has settled: checks it, prints what the check finds and whether
-// the bindings were applied.
-void TakeSavedBindings(HostBindings& bindings) {
-    bool published = false;
-    std::string error;
-    const HostCheck check = bindings.Take(false, published, error);
-    for (const std::string& line : check.Lines()) std::printf("%s\n", line.c_str());
-    std::fflush(stdout);
-    if (published)
-        Say(AppliedText(check));
-    else if (!error.empty())
-        Error(error);
-    else
-        Say(NotAppliedText(check));
-}
-
-// Takes messages until the stop event is set, or (for a twin) the kbhost that started it ends.
-// Calls of the hook for processes of the other bitness are marshalled to this thread, and those
-// processes wait while it takes none. The host that publishes watches the binding file (watch);
-// a twin passes the news of what the host beside it published on to its module (twin).
-bool PumpUntilStopped(HANDLE stop, HANDLE parent, BindingWatch* watch, HostBindings& bindings, bool twin) {
-    HANDLE handles[3] = {stop};
-    DWORD count = 1;
-    if (parent != nullptr) handles[count++] = parent;
-    const DWORD ends = count;
-    HANDLE news = twin ? bindings.published() : watch != nullptr ? watch->handle() : nullptr;
-    if (news != nullptr) handles[count++] = news;
-    for (;;) {
-        const DWORD timeout = watch != nullptr ? watch->WaitMs() : INFINITE;
-        const DWORD woken = MsgWaitForMultipleObjects(count, handles, FALSE, timeout, QS_ALLINPUT);
-        if (woken < WAIT_OBJECT_0 + ends) return true;
-        if (woken == WAIT_FAILED) {
-            Fail("waiting for messages failed", GetLastError());
-            return false;
-        }
-        if (woken == WAIT_OBJECT_0 + count) {
+    HostModule module;
+    if (!module.Load(Flavour, error)) return Error(error);
+    HostBindings bindings;
+    if (!bindings.Open(module, false, error)) return Error(error);
+    if (!module.Install(error)) return Error(error);
+    Say("hook installed for 64-bit programs");
+    SetEvent(twin.ready);
+    // Calls of the hook for processes of the other bitness are marshalled to this thread, and
+    // those processes wait while it takes none.
+    HANDLE handles[3] = {session.stop(), twin.parent, bindings.published()};
+    bool pumped = true;
+    for (bool running = true; running;) {
+        const DWORD woken = MsgWaitForMultipleObjects(3, handles, FALSE, INFINITE, QS_ALLINPUT);
+        if (woken == WAIT_OBJECT_0 || woken == WAIT_OBJECT_0 + 1) break;
+        if (woken == WAIT_OBJECT_0 + 2) {
+            bindings.PassOn();
+        } else if (woken == WAIT_OBJECT_0 + 3) {
             MSG msg;
-            while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-                if (msg.message == WM_QUIT) return true;
+            while (running && PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+                running = msg.message != WM_QUIT;
                 TranslateMessage(&msg);
                 DispatchMessageA(&msg);
             }
-        } else if (twin) {
-            bindings.PassOn();
-        } else if (watch != nullptr && watch->Due()) {
-            TakeSavedBindings(bindings);
+        } else {
+            // A twin given handles that are none: the run ends as a failure, once the hook is removed.
+            Fail("waiting for messages failed", GetLastError());
+            pumped = false;
+            break;
         }
     }
-}
-
-// twin: how this kbhost64 was started as the twin of a kbhost (twin.h), null when it was not.
-int Run(const TwinArgs* twin) {
-    HostSession session;
-    std::string error;
-    if (!session.Open(Flavour, error)) return Error(error);
-    UniqueHandle done(CreateEventA(nullptr, TRUE, FALSE, nullptr));
-    if (done.get() == nullptr) return Fail("cannot create an event", GetLastError());
-    StopEvent = session.stop();
-    DoneEvent = done.get();
-    if (!SetConsoleCtrlHandler(OnConsoleEvent, TRUE)) return Fail("cannot watch for Ctrl+C", GetLastError());
-
-    HostModule module;
-    if (!module.Load(Flavour, error)) return Error(error);
-    const char* bindingPath = module.bindingPath();
-    HostBindings bindings;
-    if (!bindings.Open(module, twin == nullptr, error)) return Error(error);
-    // A twin's programs read the bindings that the kbhost beside it has checked and published.
-    if (twin == nullptr && !TakeBindingsAtStart(bindings, bindingPath)) return 1;
-
-    if (!module.Install(error)) return Error(error);
-    UniqueHandle twinProcess;
-    if (twin != nullptr) {
-        Say("hook installed for 64-bit programs");
-        SetEvent(twin->ready);
-    } else {
-        Say(std::string("hook installed; the module reads its bindings from ") + bindingPath +
-            "; stop with Ctrl+C or \"kbhost --stop\"");
-        if (TwinWanted()) {
-            const TwinReport started = StartTwin(twinProcess, "kbhost.exe", 0);
-            if (!started.line.empty()) Say(started.line);
-        }
-    }
-
-    // A saved binding file applies at once; a file that cannot be watched leaves the bindings as
-    // they are until kbhost starts again.
-    BindingWatch watch;
-    const bool watching = twin == nullptr && watch.Start(bindingPath, error);
-    if (twin == nullptr && !watching) Error(error);
-    // A wait that failed (a twin given handles that are none) ends the run as a failure, once the
-    // hook is removed.
-    const bool pumped = PumpUntilStopped(session.stop(), twin != nullptr ? twin->parent : nullptr,
-                                         watching ? &watch : nullptr, bindings, twin != nullptr);
-    const TwinReport twinStopped = StopTwin(twinProcess);
-    if (!twinStopped.ok) Error(twinStopped.line);
-    bool removed = module.Remove(error);
+    const bool removed = module.Remove(error);
     if (removed)
         Say("hook removed");
     else
         Error(error);
-    removed = removed && twinStopped.ok;
-    // The twin's host lets the programs go once both hooks are removed.
-    if (twin == nullptr) NudgePrograms();
-    // Released only after a clean removal: kbhost --stop, waiting on it, then learns which it was.
     if (removed) session.Release();
     Say("stopped");
-    SetEvent(done.get());
     return removed && pumped ? 0 : 1;
+}
+
+// The host in a console: the host model (host_model.h) over the shared edge (host_edge.h), which
+// writes lines where kbhostw draws. Takes messages until the model has stopped; the stop event
+// (Ctrl+C, kbhost --stop), the binding file's folder and the twin's end are waited for too.
+int RunHost() {
+    HostEdge edge(Flavour.program, "kbhost.exe", 0);
+    std::string error;
+    if (!edge.Open(Flavour, error)) return Error(error);
+    StopEvent = edge.stop();
+    if (!SetConsoleCtrlHandler(OnConsoleEvent, TRUE)) return Fail("cannot watch for Ctrl+C", GetLastError());
+    HostModel model(edge, ConsoleFront, edge.bindingPath());
+    edge.Drive(model);
+    while (!edge.stopped()) {
+        HANDLE handles[3] = {edge.stop()};
+        DWORD count = 1;
+        const DWORD watchAt = edge.watchHandle() != nullptr ? count++ : MAXIMUM_WAIT_OBJECTS;
+        if (watchAt < count) handles[watchAt] = edge.watchHandle();
+        const DWORD twinAt = edge.twinHandle() != nullptr ? count++ : MAXIMUM_WAIT_OBJECTS;
+        if (twinAt < count) handles[twinAt] = edge.twinHandle();
+        const DWORD woken = MsgWaitForMultipleObjects(count, handles, FALSE, edge.WatchWaitMs(), QS_ALLINPUT);
+        if (woken == WAIT_OBJECT_0) {
+            ResetEvent(edge.stop());
+            edge.Deliver([](HostModel& m) { m.StopAsked(); });
+        } else if (woken == WAIT_OBJECT_0 + twinAt) {
+            edge.TwinWoke();
+        } else if (woken == WAIT_OBJECT_0 + watchAt || woken == WAIT_TIMEOUT) {
+            edge.WatchWoke();
+        } else if (woken == WAIT_OBJECT_0 + count) {
+            MSG msg;
+            while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+                if (msg.message == WM_QUIT) edge.Deliver([](HostModel& m) { m.StopAsked(); });
+                TranslateMessage(&msg);
+                DispatchMessageA(&msg);
+            }
+        } else {
+            const std::string why = SystemMessage(GetLastError());
+            edge.Deliver([why](HostModel& m) { m.WaitFailed(why); });
+        }
+    }
+    SetEvent(DoneEvent);
+    return edge.status();
+}
+
+// twin: how this kbhost64 was started as the twin of a kbhost (twin.h), null when it was not.
+int Run(const TwinArgs* twin) {
+    UniqueHandle done(CreateEventA(nullptr, TRUE, FALSE, nullptr));
+    if (done.get() == nullptr) return Fail("cannot create an event", GetLastError());
+    DoneEvent = done.get();
+    if (twin == nullptr) return RunHost();
+    HostSession session;
+    std::string error;
+    if (!session.Open(Flavour, error)) return Error(error);
+    StopEvent = session.stop();
+    if (!SetConsoleCtrlHandler(OnConsoleEvent, TRUE)) return Fail("cannot watch for Ctrl+C", GetLastError());
+    const int status = RunTwin(*twin, session);
+    SetEvent(DoneEvent);
+    return status;
 }
 
 int Stop(const HostFlavour& flavour) {

@@ -1,7 +1,7 @@
 // kbhostw's icon in the notification area (notify_icon.h).
 #include "tools/kbhost/notify_icon.h"
 
-#include "tools/kbhost/tray_model.h"
+#include "tools/kbhost/tray_text.h"
 
 #include <cstring>
 

@@ -1,4 +1,4 @@
-// When a saved binding file is checked, and which are published (reload_rules.h).
+// When a saved binding file is checked (reload_rules.h).
 #include "tools/kbhost/reload_rules.h"
 
 SettleState StartSettle(const WatchedFile& file) { return SettleState{file, false, 0}; }
@@ -16,13 +16,7 @@ bool FileSettled(SettleState& state, const WatchedFile& file, uint32_t now) {
 
 uint32_t SettleWait(const SettleState& state, uint32_t now) {
     if (!state.pending) return NoSettleWait;
-    const uint32_t settle = state.last.exists ? SettleMs : GoneSettleMs;
+    const uint32_t settle = state.last.exists && state.last.size > 0 ? SettleMs : GoneSettleMs;
     const uint32_t passed = now - state.since;
     return passed >= settle ? 0 : settle - passed;
-}
-
-bool PublishesCheckedFile(const CheckedBindings& check, bool atStart) {
-    if (check.feedback) return false;
-    if (atStart) return true;
-    return check.read && check.errors == 0;
 }

@@ -1,6 +1,6 @@
-// The rules by which a host takes up a saved binding file: when a file that is being saved has
-// settled and is checked, and which checked files are published to the programs. Portable, so
-// that they are tested natively; the hosts' Win32 edge (binding_watch.h, host.h) applies them.
+// The rule by which a host sees that a saved binding file has settled and is to be checked.
+// Portable, so that it is tested natively; the hosts' watch (binding_watch.h) applies it, and the
+// host model (host_model.h) decides what is done with the file.
 #pragma once
 
 #include <cstdint>
@@ -20,8 +20,9 @@ struct WatchedFile {
 // temporary file, rename the old one away, rename the new one into place; or write in place in
 // parts), and a file checked between two of them would be half written or missing.
 const uint32_t SettleMs = 300;
-// How long a file that has gone stays unreported: a save that deletes the file and then creates it
-// anew leaves no file for a moment.
+// How long a file that has gone, or is empty, stays unreported: a save that deletes the file and
+// then creates it anew leaves no file for a moment, and an editor that writes a new file may
+// create it empty first and write its text a moment later.
 const uint32_t GoneSettleMs = 2000;
 // What SettleWait says when nothing is pending.
 const uint32_t NoSettleWait = 0xFFFFFFFFu;
@@ -44,16 +45,3 @@ bool FileSettled(SettleState& state, const WatchedFile& file, uint32_t now);
 // How long from now the host may wait before FileSettled is due again; NoSettleWait when nothing
 // is pending.
 uint32_t SettleWait(const SettleState& state, uint32_t now);
-
-// What a check found, as far as taking the file up depends on it.
-struct CheckedBindings {
-    bool read;      // the module reads the file (it is there and not refused)
-    bool feedback;  // a binding feeds back into its own trigger
-    int errors;
-};
-
-// Whether the checked file is to be published to every program. A file that feeds back never
-// is. When the host starts there are no bindings before it, so any other file is, mistakes and
-// all, as the module would read it by itself (no file: nothing, which binds no keys). A file
-// saved later is only when it has no errors: otherwise the bindings in use stay as they were.
-bool PublishesCheckedFile(const CheckedBindings& check, bool atStart);

@@ -27,7 +27,7 @@ bool PostShowMenu() {
     DWORD process = 0;
     GetWindowThreadProcessId(tray, &process);
     if (process != 0) AllowSetForegroundWindow(process);
-    return PostMessageA(tray, WM_COMMAND, KBHOSTW_SHOW_MENU, 0) != FALSE;
+    return PostMessageA(tray, WM_COMMAND, TrayShowMenu, 0) != FALSE;
 }
 
 }  // namespace

@@ -1,10 +1,10 @@
 // What kbhostw's windows offer other programs: the class names to find them by, and the commands
-// of its menu (TrayCommand, tray_model.h). Another program may post a command to the tray window as
+// of its menu (TrayCommand, host_model.h). Another program may post a command to the tray window as
 // WM_COMMAND (the id in the low word of wParam, lParam 0) with the same effect as a click on the
 // menu item; the end-to-end tests drive kbhostw that way.
 #pragma once
 
-#include "tools/kbhost/tray_model.h"
+#include "tools/kbhost/host_model.h"
 
 // The hidden top-level window that owns the notification-area icon, and the check window.
 #define KBHOSTW_TRAY_CLASS "keybind.kbhostw"
@@ -14,10 +14,6 @@
 // (WM_RBUTTONUP, ...) or NIN_BALLOONUSERCLICK; wParam is KBHOSTW_ICON_ID.
 #define KBHOSTW_CALLBACK_MESSAGE (WM_APP + 1)
 #define KBHOSTW_ICON_ID 1
-
-// A command that is on no menu: a second kbhostw started while one runs posts it to the tray window
-// (second_launch.h), which opens its icon's menu, so that the user finds the keybind that runs.
-#define KBHOSTW_SHOW_MENU 108
 
 // The check window's buttons.
 enum CheckWindowControl {

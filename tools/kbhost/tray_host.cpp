@@ -1,56 +1,74 @@
 // kbhostw's Win32 edge (tray_host.h).
 #include "tools/kbhost/tray_host.h"
 
+#include "tools/kbhost/second_launch.h"
 #include "tools/kbhost/shell.h"
 #include "tools/kbhost/tray_commands.h"
 #include "tools/kbhost/tray_report.h"
-#include "tools/kbhost/twin.h"
 
 #include <shellapi.h>
 
-#include <cstdio>
-
 namespace {
 
-// The icon's pictures in kbhostw's resources: 1 remapping (also the program's icon), 2 paused.
-const int RemappingIconId = 1;
-const int PausedIconId = 2;
+// The icon's pictures in kbhostw's resources, by HostIcon: 1 remapping (also the program's
+// icon), 2 paused, 3 not remapping.
+const int IconIds[3] = {1, 2, 3};
 
-// The timer that tries to add the icon again while the notification area refuses it.
+// The timer that tries to add the icon again while the notification area refuses it (early in a
+// logon, before the taskbar is there), once a second up to IconAttempts times in all; TaskbarCreated,
+// when it comes, adds it at once.
 const UINT_PTR IconTimer = 1;
 const UINT IconTimerMs = 1000;
+const int IconAttempts = 60;
+
+// What the tray window posts itself to show what waits in posted_.
+const UINT PostedMessage = WM_APP + 2;
 
 HICON LoadTrayIcon(HINSTANCE instance, int id) {
     return static_cast<HICON>(LoadImageA(instance, MAKEINTRESOURCEA(id), IMAGE_ICON, GetSystemMetrics(SM_CXSMICON),
                                          GetSystemMetrics(SM_CYSMICON), LR_DEFAULTCOLOR));
 }
 
-TrayTwinReport ReportOf(const TwinReport& report) { return {report.ok, report.line}; }
+// The balloon's text on one line, for the log.
+std::string OneLine(std::string text) {
+    for (char& c : text)
+        if (c == '\n') c = ' ';
+    return text;
+}
 
 }  // namespace
 
+TrayHost::TrayHost(HINSTANCE instance) : HostEdge(FlavourTray.program, "kbhostw.exe", CREATE_NO_WINDOW), instance_(instance) {}
+
 int TrayHost::Run() {
     std::string error;
-    if (!session_.Open(FlavourTray, error) || !module_.Load(FlavourTray, error) ||
-        !bindings_.Open(module_, true, error) || !CreateTrayWindow(error)) {
+    if (!HostEdge::Open(FlavourTray, error)) {
+        // A second launch opens the running one's menu, or says where it is: no error.
+        if (alreadyRunning() && ShowRunningHost()) return 0;
+        TrayErrorBox(nullptr, "keybind did not start.", error);
+        return 1;
+    }
+    if (!CreateTrayWindow(error)) {
         TrayErrorBox(nullptr, "keybind did not start.", error);
         return 1;
     }
     if (GetModuleFileNameA(nullptr, programPath_, MAX_PATH) == 0) programPath_[0] = '\0';
-    remappingIcon_.Reset(LoadTrayIcon(instance_, RemappingIconId));
-    pausedIcon_.Reset(LoadTrayIcon(instance_, PausedIconId));
+    for (int i = 0; i < 3; ++i) icons_[i].Reset(LoadTrayIcon(instance_, IconIds[i]));
     icon_.reset(new NotifyIcon(window_.get(), KBHOSTW_ICON_ID, KBHOSTW_CALLBACK_MESSAGE));
-    checkWindow_.reset(new CheckWindow(instance_, module_.bindingPath(), [this] { model_->CheckAgain(); }));
-    model_.reset(new TrayModel(*this, module_.bindingPath()));
-
-    model_->Start();
-    if (model_->stopped()) return model_->status();
-    // A saved binding file applies at once; a folder that cannot be watched leaves the bindings as
-    // they are until Restart bindings.
-    watching_ = watch_.Start(module_.bindingPath(), error);
-    if (!watching_) HostError(FlavourTray.program, error);
+    checkWindow_.reset(new CheckWindow(instance_, bindingPath(), [this] {
+        Deliver([](HostModel& m) { m.CheckAgain(); });
+    }));
+    model_.reset(new HostModel(*this, TrayFront, bindingPath()));
+    Drive(*model_);
     Pump();
-    return model_->status();
+    // What was still to be shown when the model stopped (why it did not start, why the hook
+    // stayed) is shown now, unless the session is ending.
+    while (!posted_.empty() && !sessionEnds_) {
+        const Posted next = posted_.front();
+        posted_.pop_front();
+        if (next.kind == Posted::Box) TrayErrorBox(nullptr, next.context, next.error);
+    }
+    return status();
 }
 
 bool TrayHost::CreateTrayWindow(std::string& error) {
@@ -79,32 +97,27 @@ bool TrayHost::CreateTrayWindow(std::string& error) {
 // folder and the twin's end are waited for too. Calls of the hook for processes of the other
 // bitness are marshalled to this thread, and those processes wait while it takes none.
 void TrayHost::Pump() {
-    while (!model_->stopped()) {
-        HANDLE handles[3] = {session_.stop()};
+    while (!stopped()) {
+        HANDLE handles[3] = {stop()};
         DWORD count = 1;
-        const DWORD watchAt = watching_ ? count++ : MAXIMUM_WAIT_OBJECTS;
-        if (watching_) handles[watchAt] = watch_.handle();
-        const DWORD twinAt = twin_.valid() ? count++ : MAXIMUM_WAIT_OBJECTS;
-        if (twin_.valid()) handles[twinAt] = twin_.get();
-        const DWORD timeout = watching_ ? watch_.WaitMs() : INFINITE;
-        const DWORD woken = MsgWaitForMultipleObjects(count, handles, FALSE, timeout, QS_ALLINPUT);
+        const DWORD watchAt = watchHandle() != nullptr ? count++ : MAXIMUM_WAIT_OBJECTS;
+        if (watchAt < count) handles[watchAt] = watchHandle();
+        const DWORD twinAt = twinHandle() != nullptr ? count++ : MAXIMUM_WAIT_OBJECTS;
+        if (twinAt < count) handles[twinAt] = twinHandle();
+        const DWORD woken = MsgWaitForMultipleObjects(count, handles, FALSE, WatchWaitMs(), QS_ALLINPUT);
         if (woken == WAIT_OBJECT_0) {
-            model_->StopAsked();
-            break;
-        }
-        if (woken == WAIT_OBJECT_0 + twinAt) {
-            DWORD status = 0;
-            GetExitCodeProcess(twin_.get(), &status);
-            twin_.Reset();
-            model_->TwinEnded(status);
-        }
-        if ((woken == WAIT_OBJECT_0 + watchAt || woken == WAIT_TIMEOUT) && watching_) model_->FileChanged();
-        if (woken == WAIT_FAILED) {
-            model_->WaitFailed(SystemMessage(GetLastError()));
-            break;
+            ResetEvent(stop());
+            Deliver([](HostModel& m) { m.StopAsked(); });
+        } else if (woken == WAIT_OBJECT_0 + twinAt) {
+            TwinWoke();
+        } else if (woken == WAIT_OBJECT_0 + watchAt || woken == WAIT_TIMEOUT) {
+            WatchWoke();
+        } else if (woken == WAIT_FAILED) {
+            const std::string why = SystemMessage(GetLastError());
+            Deliver([why](HostModel& m) { m.WaitFailed(why); });
         }
         MSG msg;
-        while (!model_->stopped() && PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        while (!stopped() && PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
             if (checkWindow_->TakeDialogMessage(msg)) continue;
             TranslateMessage(&msg);
             DispatchMessageA(&msg);
@@ -112,133 +125,200 @@ void TrayHost::Pump() {
     }
 }
 
+bool TrayHost::StartsWithWindowsNow() const { return ::StartsWithWindows(programPath_); }
+
 LRESULT TrayHost::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
     if (model_ == nullptr) return DefWindowProcA(window_.get(), message, wParam, lParam);
     if (message == taskbarCreated_ && taskbarCreated_ != 0) {
-        model_->TaskbarCreated();
+        Deliver([](HostModel& m) { m.TaskbarCreated(); });
         return 0;
     }
     switch (message) {
     case WM_COMMAND:
         // A menu's command, or one that another program posted; a control's notification has lParam.
-        if (lParam == 0) model_->Command(LOWORD(wParam));
+        if (lParam == 0) {
+            const int id = LOWORD(wParam);
+            const bool starts = StartsWithWindowsNow();
+            Deliver([id, starts](HostModel& m) { m.Command(id, starts); });
+        }
         return 0;
     case KBHOSTW_CALLBACK_MESSAGE:
         switch (static_cast<UINT>(lParam)) {
         case WM_LBUTTONUP:
         case WM_RBUTTONUP:
-        case WM_CONTEXTMENU:
-            model_->IconClicked();
+        case WM_CONTEXTMENU: {
+            const bool starts = StartsWithWindowsNow();
+            Deliver([starts](HostModel& m) { m.IconClicked(starts); });
             break;
+        }
         case NIN_BALLOONUSERCLICK:
-            model_->BalloonClicked();
+            Deliver([](HostModel& m) { m.BalloonClicked(); });
             break;
         }
         return 0;
+    case PostedMessage:
+        ShowPosted();
+        return 0;
     case WM_TIMER:
-        if (wParam == IconTimer) model_->IconTimer();
+        if (wParam == IconTimer) AddIcon();
         return 0;
     case WM_QUERYENDSESSION:
         return TRUE;
     case WM_ENDSESSION:
         // The session ends: the process may be ended as soon as this returns.
-        if (wParam) model_->SessionEnds();
+        if (wParam) {
+            sessionEnds_ = true;
+            Deliver([](HostModel& m) { m.SessionEnds(); });
+        }
         return 0;
     }
     return DefWindowProcA(window_.get(), message, wParam, lParam);
 }
 
-void TrayHost::Say(const std::string& line) { TraySay(line); }
-
-void TrayHost::Print(const std::string& line) {
-    std::printf("%s\n", line.c_str());
-    std::fflush(stdout);
+// Shows what waits first in posted_. A box or the menu runs a message loop of its own, through
+// which events reach the model; the box's close is an event too.
+void TrayHost::ShowPosted() {
+    if (posted_.empty() || !window_.valid()) return;
+    const Posted next = posted_.front();
+    posted_.pop_front();
+    switch (next.kind) {
+    case Posted::Box:
+        TrayErrorBox(nullptr, next.context, next.error);
+        Deliver([](HostModel& m) { m.BoxClosed(); });
+        break;
+    case Posted::Menu: {
+        const UniqueMenu menu(CreatePopupMenu());
+        if (!menu.valid()) return;
+        for (const TrayMenuItem& item : next.items) {
+            if (item.id == 0)
+                AppendMenuA(menu.get(), MF_SEPARATOR, 0, nullptr);
+            else
+                AppendMenuA(menu.get(), MF_STRING | (item.checked ? MF_CHECKED : MF_UNCHECKED),
+                            static_cast<UINT_PTR>(item.id), item.text.c_str());
+        }
+        POINT at;
+        GetCursorPos(&at);
+        // The menu closes when the user clicks elsewhere only while its window is the foreground one.
+        SetForegroundWindow(window_.get());
+        TrackPopupMenu(menu.get(), TPM_RIGHTBUTTON | TPM_RIGHTALIGN | TPM_BOTTOMALIGN, at.x, at.y, 0, window_.get(),
+                       nullptr);
+        PostMessageA(window_.get(), WM_NULL, 0, 0);
+        break;
+    }
+    case Posted::Shell: {
+        std::string error;
+        const char* path = bindingPath();
+        bool opened = false;
+        if (next.action == HostAction::EditFile) opened = OpenInEditor(nullptr, path, error);
+        if (next.action == HostAction::OpenFolder) opened = OpenFolder(nullptr, path, error);
+        if (next.action == HostAction::Help) {
+            char readme[MAX_PATH];
+            opened = PathBesideModule(nullptr, "README.txt", readme) && OpenHelp(nullptr, readme, error);
+            if (!opened && error.empty()) error = "the folder of kbhostw.exe is too long a path for README.txt";
+        }
+        if (!opened) {
+            const HostAction action = next.action;
+            Deliver([action, error](HostModel& m) { m.ActionFailed(action, error); });
+        }
+        break;
+    }
+    }
 }
 
-void TrayHost::SayError(const std::string& line) { HostError(FlavourTray.program, line); }
-
-void TrayHost::ErrorBox(const std::string& context, const std::string& error) { TrayErrorBox(nullptr, context, error); }
-
-TrayTake TrayHost::TakeBindings(bool atStart) {
-    TrayTake take{HostCheck(), false, ""};
-    take.check = bindings_.Take(atStart, take.published, take.error);
-    return take;
+void TrayHost::ShowError(const std::string& context, const std::string& error) {
+    Posted box{Posted::Box, context, error, {}, HostAction::EditFile};
+    posted_.push_back(box);
+    if (window_.valid()) PostMessageA(window_.get(), PostedMessage, 0, 0);
 }
 
-HostCheck TrayHost::CheckBindings() { return CheckHostBindings(module_.bindingPath()); }
-
-void TrayHost::RebaseWatch() {
-    if (watching_) watch_.Rebase();
+HICON TrayHost::IconOf(HostIcon icon) const {
+    const HICON picture = icons_[static_cast<int>(icon)].get();
+    // A build without the third picture shows the paused one for it.
+    return picture != nullptr ? picture : icons_[static_cast<int>(HostIcon::Paused)].get();
 }
 
-bool TrayHost::FileSettled() { return watching_ && watch_.Due(); }
-
-bool TrayHost::InstallHook(std::string& error) { return module_.Install(error); }
-
-bool TrayHost::RemoveHook(std::string& error) { return module_.Remove(error); }
-
-void TrayHost::NudgePrograms() { ::NudgePrograms(); }
-
-TrayTwinReport TrayHost::StartTwin() {
-    if (!TwinWanted()) return {true, ""};
-    // The twin has no console to share: without CREATE_NO_WINDOW it would open one.
-    return ReportOf(::StartTwin(twin_, "kbhostw.exe", CREATE_NO_WINDOW));
+void TrayHost::ShowState(const HostView& view, bool afresh) {
+    view_ = view;
+    viewShown_ = true;
+    if (afresh) {
+        // Explorer started again, with an empty notification area.
+        icon_->Remove();
+        iconTries_ = 0;
+    }
+    if (!icon_->added()) return AddIcon();
+    if (icon_->Change(IconOf(view.icon), view.tip)) Say("icon changed: \"" + view.tip + "\"");
 }
 
-TrayTwinReport TrayHost::StopTwin() { return ReportOf(::StopTwin(twin_)); }
-
-bool TrayHost::AddIcon(bool remapping, const std::string& tip) { return icon_->Add(IconOf(remapping), tip); }
-
-bool TrayHost::ChangeIcon(bool remapping, const std::string& tip) { return icon_->Change(IconOf(remapping), tip); }
-
-bool TrayHost::ShowBalloon(const TrayBalloon& balloon) {
-    return icon_->Balloon(balloon.title, balloon.text, balloon.kind == TrayBalloonKind::Info ? NIIF_INFO : NIIF_WARNING);
+// Adds the icon, or tries again each second while the notification area refuses it.
+void TrayHost::AddIcon() {
+    if (!viewShown_ || icon_->added() || stopped()) return;
+    ++iconTries_;
+    if (icon_->Add(IconOf(view_.icon), view_.tip)) {
+        KillTimer(window_.get(), IconTimer);
+        Say("icon added: \"" + view_.tip + "\"");
+        if (!balloon_.title.empty()) ShowBalloon(balloon_);
+        return;
+    }
+    if (iconTries_ == 1) {
+        SetTimer(window_.get(), IconTimer, IconTimerMs, nullptr);
+    } else if (iconTries_ >= IconAttempts) {
+        KillTimer(window_.get(), IconTimer);
+        Deliver([](HostModel& m) { m.IconRefused(IconAttempts); });
+    }
 }
 
-bool TrayHost::RemoveIcon() { return icon_->Remove(); }
-
-void TrayHost::StartIconTimer() { SetTimer(window_.get(), IconTimer, IconTimerMs, nullptr); }
-
-void TrayHost::StopIconTimer() { KillTimer(window_.get(), IconTimer); }
+// A balloon is shown once the icon is there; one with no title takes a balloon shown before away.
+void TrayHost::ShowBalloon(const TrayBalloon& balloon) {
+    if (balloon.title.empty()) {
+        balloon_.title.clear();
+        if (balloonShown_ && icon_->Balloon("", "", NIIF_NONE)) Say("balloon taken away");
+        balloonShown_ = false;
+        return;
+    }
+    if (!icon_->added()) {
+        balloon_ = balloon;
+        return;
+    }
+    balloon_.title.clear();
+    if (icon_->Balloon(balloon.title, balloon.text, balloon.kind == TrayBalloonKind::Info ? NIIF_INFO : NIIF_WARNING)) {
+        balloonShown_ = true;
+        Say("balloon: " + balloon.title + ": " + OneLine(balloon.text));
+    }
+}
 
 void TrayHost::ShowMenu(const std::vector<TrayMenuItem>& items) {
-    const UniqueMenu menu(CreatePopupMenu());
-    if (!menu.valid()) return;
-    for (const TrayMenuItem& item : items) {
-        if (item.id == 0)
-            AppendMenuA(menu.get(), MF_SEPARATOR, 0, nullptr);
-        else
-            AppendMenuA(menu.get(), MF_STRING | (item.checked ? MF_CHECKED : MF_UNCHECKED),
-                        static_cast<UINT_PTR>(item.id), item.text.c_str());
-    }
-    POINT at;
-    GetCursorPos(&at);
-    // The menu closes when the user clicks elsewhere only while its window is the foreground one.
-    SetForegroundWindow(window_.get());
-    TrackPopupMenu(menu.get(), TPM_RIGHTBUTTON | TPM_RIGHTALIGN | TPM_BOTTOMALIGN, at.x, at.y, 0, window_.get(),
-                   nullptr);
-    PostMessageA(window_.get(), WM_NULL, 0, 0);
+    Posted menu{Posted::Menu, "", "", items, HostAction::EditFile};
+    posted_.push_back(menu);
+    PostMessageA(window_.get(), PostedMessage, 0, 0);
 }
 
-bool TrayHost::ShowCheckWindow(const TrayCheckText& text, std::string& error) { return checkWindow_->Show(text, error); }
+void TrayHost::ShowCheckWindow(const TrayCheckText& text) {
+    std::string error;
+    if (!checkWindow_->Show(text, error)) Answer([error](HostModel& m) { m.ActionFailed(HostAction::CheckWindow, error); });
+}
 
 void TrayHost::RefreshCheckWindow(const TrayCheckText& text) { checkWindow_->Refresh(text); }
 
 void TrayHost::CloseCheckWindow() { checkWindow_->Close(); }
 
-bool TrayHost::OpenEditor(std::string& error) { return OpenInEditor(nullptr, module_.bindingPath(), error); }
-
-bool TrayHost::StartsWithWindows() { return ::StartsWithWindows(programPath_); }
-
-bool TrayHost::SetStartWithWindows(bool on, std::string& error) {
-    return ::SetStartWithWindows(on, programPath_, error);
+void TrayHost::Open(HostAction action) {
+    Posted shell{Posted::Shell, "", "", {}, action};
+    posted_.push_back(shell);
+    PostMessageA(window_.get(), PostedMessage, 0, 0);
 }
 
-void TrayHost::EndLoop(bool clean) {
-    if (window_.valid()) {
-        KillTimer(window_.get(), IconTimer);
-        window_.Reset();
-    }
-    // Released only after a clean removal: kbhost --stop, waiting on it, then learns which it was.
-    if (clean) session_.Release();
+void TrayHost::SetStartWithWindows(bool on) {
+    std::string error;
+    const bool ok = ::SetStartWithWindows(on, programPath_, error);
+    Answer([on, ok, error](HostModel& m) { m.StartWithWindowsSet(on, ok, error); });
+}
+
+void TrayHost::EndLoop(bool clean, int status) {
+    if (window_.valid()) KillTimer(window_.get(), IconTimer);
+    if (icon_ != nullptr && icon_->added() && icon_->Remove()) Say("icon removed");
+    // Only the boxes are still to be shown once the loop has ended.
+    for (auto it = posted_.begin(); it != posted_.end();)
+        it = it->kind == Posted::Box ? it + 1 : posted_.erase(it);
+    window_.Reset();
+    HostEdge::EndLoop(clean, status);
 }

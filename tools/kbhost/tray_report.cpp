@@ -2,7 +2,7 @@
 #include "tools/kbhost/tray_report.h"
 
 #include "tools/kbhost/host.h"
-#include "tools/kbhost/tray_model.h"
+#include "tools/kbhost/tray_text.h"
 
 namespace {
 
