@@ -80,6 +80,35 @@ e2e_ok && tray_query close Notepad >/dev/null
 e2e_ok && { kb_poll "$E2E_TIMEOUT" e2e_no_window "kbkey.xml - Notepad" || e2e_fail "the editor did not close"; }
 tray_end
 
+# Help opens the readme beside kbhostw.exe (under Wine, in Notepad).
+e2e_case menu-help-opens-the-readme
+e2e_bindings "$E2E_CTRL_F_RIGHT"
+echo "keybind's guide" >"$(e2e_dir README.txt)"
+tray_start
+e2e_ok && tray_query command help >/dev/null
+e2e_ok && { kb_poll "$E2E_TIMEOUT" e2e_window_of "README.txt - Notepad" >/dev/null || e2e_fail "no viewer showed README.txt"; }
+e2e_ok && tray_query close Notepad >/dev/null
+e2e_ok && { kb_poll "$E2E_TIMEOUT" e2e_no_window "README.txt - Notepad" || e2e_fail "the viewer did not close"; }
+tray_end
+
+# With no kbkey.xml nothing is remapped, and the icon and its tooltip say so; the file saved, it
+# applies, and the tooltip says when.
+e2e_case no-file-is-not-remapping-until-one-is-saved
+rm -f "$(e2e_dir kbkey.xml)"
+e2e_app_start A --text hello
+tray_start
+e2e_ok && { e2e_text host | grep -q '^kbhostw: icon added: "keybind: not remapping: cannot read .*kbkey\.xml"$' ||
+    e2e_fail "the tooltip does not say that nothing is remapped: $(e2e_text host | grep 'icon added')"; }
+tray_said "kbhostw: balloon: keybind binds no keys: The module cannot read kbkey.xml. Click here to see why. $(kbhostw_no_twin_note)"
+e2e_focus A
+e2e_press A C-f "sel=0,0 text=hello"
+kbhost_mark
+e2e_bindings "$E2E_CTRL_F_RIGHT"
+tray_await "kbhostw: applied $(e2e_winpath kbkey.xml): 1 binding in 1 mode is in use"
+tray_await_applied_tip
+e2e_press A C-f "sel=1,1 text=hello"
+tray_end
+
 e2e_case --in "$(kbhostw_long_folder pause-stops-the-remap-and-resume-brings-it-back)" pause-stops-the-remap-and-resume-brings-it-back
 e2e_bindings "$E2E_CTRL_F_RIGHT"
 e2e_app_start A --text hello
