@@ -134,14 +134,7 @@ e2e_app_start A --text hello
 tray_start
 e2e_focus A
 e2e_press A C-f "sel=1,1"
-e2e_bindings <<'XML'
-<keybind>
-  <mode cls="Edit">
-    <command type="keyseq" trigger="C-f">RIGHT</command>
-    <command type="keyseq" trigger="C-e">END</command>
-  </mode>
-</keybind>
-XML
+sed 's|</mode>|  <command type="keyseq" trigger="C-e">END</command>\n  </mode>|' "$E2E_CTRL_F_RIGHT" | e2e_bindings
 tray_command restart "kbhostw: hook installed; the module reads its bindings from $(e2e_winpath kbkey.xml)"
 tray_said "kbhostw: hook removed"
 e2e_app_start B --text world
@@ -151,15 +144,8 @@ e2e_focus A
 e2e_press A C-f "sel=2,2 text=hello"
 # The program that ran before the restart takes the file as it is now too.
 e2e_press A C-e "sel=5,5 text=hello"
-# A misspelt tag swallows what follows it: the restart keeps the file in use.
-e2e_bindings <<'XML'
-<keybind>
-  <mode cls="Edit">
-    <comand type="keyseq" trigger="C-f">LEFT</command>
-    <command type="keyseq" trigger="C-e">HOME</command>
-  </mode>
-</keybind>
-XML
+# A misspelt tag swallows what follows it, C-e's binding too: the restart keeps the file in use.
+sed -i 's|<command type="keyseq" trigger="C-f">RIGHT|<comand type="keyseq" trigger="C-f">LEFT|' "$(e2e_dir kbkey.xml)"
 kbhost_mark
 tray_query command restart >/dev/null || e2e_fail "the restart could not be posted"
 tray_await "kbhostw: hook installed; the module reads its bindings from $(e2e_winpath kbkey.xml)"
