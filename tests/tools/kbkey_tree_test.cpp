@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -46,6 +47,61 @@ TEST(KbkeyTree, PrintsOneLinePerElement) {
         EXPECT_EQ(run.out, c.printed) << c.behaviour;
         EXPECT_EQ(run.err, "") << c.behaviour;
     }
+}
+
+// levels elements "n", each inside the one before, around inner: the first "n" is at depth 1.
+std::string Nested(size_t levels, const std::string& inner) {
+    std::string bytes;
+    for (size_t i = 0; i < levels; ++i) bytes += "<n>";
+    bytes += inner;
+    for (size_t i = 0; i < levels; ++i) bytes += "</n>";
+    return bytes;
+}
+
+// An element at a depth of up to 256 is indented two spaces a level; a deeper one's line starts
+// with "[depth D] " instead.
+TEST(KbkeyTree, DeepElementsShowTheirDepthAsANumber) {
+    struct Case {
+        const char* behaviour;
+        std::string bytes;
+        size_t lines;
+        std::string lastLines;
+    };
+    const std::string indent256(512, ' ');
+    const Case cases[] = {
+        {"depth-256-is-the-last-indented", Nested(255, "<a></a>"), 257,
+         std::string(510, ' ') + "\"n\"\n" + indent256 + "\"a\"\n"},
+        {"depth-257-is-the-first-numbered", Nested(256, "<a x='1'>hi</a>"), 258,
+         indent256 + "\"n\"\n[depth 257] \"a\" @\"x\"=\"1\" #text=\"hi\"\n"},
+        {"a-sibling-after-a-deep-branch-is-indented-again", "<top>" + Nested(300, "") + "<b></b></top>", 303,
+         "[depth 300] \"n\"\n[depth 301] \"n\"\n    \"b\"\n"},
+    };
+    for (const Case& c : cases) {
+        TempFile file(c.bytes);
+        KbkeyRun run = RunKbkey({"tree", file.Path()});
+        EXPECT_EQ(run.status, 0) << c.behaviour << run.err;
+        EXPECT_EQ(static_cast<size_t>(std::count(run.out.begin(), run.out.end(), '\n')), c.lines) << c.behaviour;
+        ASSERT_GE(run.out.size(), c.lastLines.size()) << c.behaviour;
+        EXPECT_EQ(run.out.substr(run.out.size() - c.lastLines.size()), c.lastLines) << c.behaviour;
+    }
+}
+
+// A file of 1.4 MB nested 200,000 deep, whose indents of two spaces a level would come to 40 GB.
+// Its 257 lines down to depth 256 are at most 512 spaces and "n" long, and the deeper ones no
+// longer than the deepest, "[depth 200000] "n"".
+TEST(KbkeyTree, OutputOfAVeryDeepFileGrowsWithItsLinesNotTheirDepth) {
+    const size_t levels = 200000;
+    TempFile file(Nested(levels, ""));
+    KbkeyRun run = RunKbkey({"tree", file.Path()});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const size_t lines = levels + 1;
+    const size_t indentedLine = std::string(512, ' ').size() + std::string("\"n\"\n").size();
+    const std::string deepest = "[depth 200000] \"n\"\n";
+    EXPECT_EQ(static_cast<size_t>(std::count(run.out.begin(), run.out.end(), '\n')), lines);
+    EXPECT_LE(run.out.size(), 257 * indentedLine + (lines - 257) * deepest.size());
+    const std::string lastLines = "[depth 199999] \"n\"\n" + deepest;
+    ASSERT_GE(run.out.size(), lastLines.size());
+    EXPECT_EQ(run.out.substr(run.out.size() - lastLines.size()), lastLines);
 }
 
 // The code page option's usage errors; a wrong number of FILEs is every command's

@@ -2,7 +2,12 @@
 // element in document order, starting with the root:
 //   INDENT "name" @"attribute"="value"... #text="text"
 // with two spaces of indent per depth, attributes in the tree's own (byte-wise) order, and the
-// text only when it is not empty.
+// text only when it is not empty. Past a depth of 256 the indent gives way to the depth as a
+// number, "[depth 257] " and so on, so that a line costs bytes in the digits of its depth and not
+// in the depth itself: a file of a megabyte can nest hundreds of thousands deep, and its indents
+// alone would be gigabytes. 256 is deeper than any binding file a person writes (kbkey.xml nests
+// three deep) and deeper than an eye can count spaces, and its 512 spaces still fit a wide screen
+// line. Every other line starts with a space or a quote, so the bracket cannot be mistaken.
 #include "tools/kbkey/commands.h"
 
 #include "tools/check/file_reading.h"
@@ -18,8 +23,12 @@
 
 namespace {
 
+// The deepest element whose line is indented; deeper ones are numbered.
+const size_t DeepestIndented = 256;
+
 std::string TreeLine(const XmlNode& node, size_t depth) {
-    std::string line(2 * depth, ' ');
+    std::string line =
+        depth <= DeepestIndented ? std::string(2 * depth, ' ') : "[depth " + std::to_string(depth) + "] ";
     line += Quote(std::string(node.GetName()));
     for (const XmlAttribute& attribute : node.Attributes()) {
         line += " @";

@@ -83,7 +83,8 @@ const char TreeHelp[] =
     "\n"
     "Prints the element tree that the module's XML reader builds from FILE, one\n"
     "element a line in document order, indented by its depth, with its attributes\n"
-    "and its text.\n";
+    "and its text. Past a depth of 256 a line starts with its depth, as in\n"
+    "[depth 257], in place of the indent.\n";
 
 const char HelpHelp[] =
     "usage: kbkey help [COMMAND]\n"
