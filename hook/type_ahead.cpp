@@ -5,6 +5,7 @@
 #include "bindings/key_code.h"
 #include "hook/chain_depth.h"
 #include "hook/key_message.h"
+#include "platform/sided_key.h"
 
 namespace {
 
@@ -60,17 +61,6 @@ bool IsTheTrigger(const MSG& first, WPARAM wParam, LPARAM lParam) {
 void LearnTriggerRule(const MSG& first, WPARAM wParam, LPARAM lParam) {
     if (IsRepeat(lParam)) return;
     QueuedTriggerRule = SameKeyMessage(first, wParam, lParam) ? TriggerRule::StaysQueued : TriggerRule::TakenFirst;
-}
-
-// Messages carry the generic Shift, Ctrl and Alt codes; input is sent as the side that was pressed,
-// which the scan code (Shift) or the extended flag (Ctrl, Alt) tells.
-BYTE SidedKey(BYTE vk, BYTE scan, bool extended) {
-    switch (vk) {
-    case VK_SHIFT: return scan == 0x36 ? VK_RSHIFT : VK_LSHIFT;
-    case VK_CONTROL: return extended ? VK_RCONTROL : VK_LCONTROL;
-    case VK_MENU: return extended ? VK_RMENU : VK_LMENU;
-    }
-    return vk;
 }
 
 // The input that types a kept key again: its key, scan code, extended flag and direction from the

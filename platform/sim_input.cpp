@@ -3,6 +3,8 @@
 // message is taken out of the queue.
 #include "platform/sim_machine.h"
 
+#include "platform/sided_key.h"
+
 #include <cstring>
 
 using namespace sim_machine;
@@ -194,17 +196,6 @@ int GenericOf(int vk) {
     return vk;
 }
 
-// The key of the keyboard that a generic code stands for, by the scan code (Shift) or the
-// extended flag (Ctrl, Alt), as Windows tells the sides apart.
-int SideOf(int vk, BYTE scan, bool extended) {
-    switch (vk) {
-    case VK_SHIFT: return scan == 0x36 ? VK_RSHIFT : VK_LSHIFT;
-    case VK_CONTROL: return extended ? VK_RCONTROL : VK_LCONTROL;
-    case VK_MENU: return extended ? VK_RMENU : VK_LMENU;
-    }
-    return vk;
-}
-
 // A scan code for each key: the keyboard's own for the modifiers, any fixed one for the others.
 BYTE ScanOf(int vk) {
     switch (vk) {
@@ -244,7 +235,8 @@ void Queue(int vk, WORD scan, DWORD flags, ULONG_PTR extra, InputKind kind) {
     const bool up = (flags & KEYEVENTF_KEYUP) != 0;
     const bool extended = kind != InputKind::Character && (flags & KEYEVENTF_EXTENDEDKEY) != 0;
     const BYTE scanCode = kind == InputKind::Character ? 0 : static_cast<BYTE>(scan);
-    const int key = kind == InputKind::Character ? VK_PACKET : SideOf(vk & 0xFF, scanCode, extended);
+    const int key =
+        kind == InputKind::Character ? VK_PACKET : SidedKey(static_cast<BYTE>(vk & 0xFF), scanCode, extended);
     const bool toggles = kind != InputKind::ImeKey;
     bool before;
     bool alt;
