@@ -146,10 +146,7 @@ void MoveForegroundOnEmptyLook(HWND hwnd) {
 
 void StartCallLog() { machine.logCalls = true; }
 
-std::vector<std::string> Calls() {
-    std::lock_guard<std::mutex> hold(logLock);
-    return machine.calls;
-}
+std::vector<std::string> Calls() { return LockedCopy(machine.calls); }
 
 std::string LastCall() {
     std::lock_guard<std::mutex> hold(logLock);

@@ -68,15 +68,8 @@ void DropSentInput(bool drop) { machine.dropSentInput = drop; }
 size_t QueuedKeys() { return ThisThread().input.size(); }
 size_t PostedMessages() { return ThisThread().posted.size(); }
 
-std::vector<KeyEvent> KeyEvents() {
-    std::lock_guard<std::mutex> hold(logLock);
-    return machine.keyEvents;
-}
-
-void ClearKeyEvents() {
-    std::lock_guard<std::mutex> hold(logLock);
-    machine.keyEvents.clear();
-}
+std::vector<KeyEvent> KeyEvents() { return LockedCopy(machine.keyEvents); }
+void ClearKeyEvents() { LockedClear(machine.keyEvents); }
 
 void FailSetHook(bool fail) { machine.failSetHook = fail; }
 void FailUnhook(bool fail) { machine.failUnhook = fail; }
@@ -88,15 +81,8 @@ std::vector<HHOOK> InstalledHooks() {
 }
 void SetNextHookResult(LRESULT result) { machine.nextHookResult = result; }
 
-std::vector<NextHookCall> NextHookCalls() {
-    std::lock_guard<std::mutex> hold(logLock);
-    return machine.nextHookCalls;
-}
-
-void ClearNextHookCalls() {
-    std::lock_guard<std::mutex> hold(logLock);
-    machine.nextHookCalls.clear();
-}
+std::vector<NextHookCall> NextHookCalls() { return LockedCopy(machine.nextHookCalls); }
+void ClearNextHookCalls() { LockedClear(machine.nextHookCalls); }
 
 }  // namespace sim
 
@@ -443,10 +429,7 @@ void SetToggled(int vk, bool on) {
 void SendMessageFromOtherThread(void (*windowProcedure)()) { ThisThread().sent.push_back(windowProcedure); }
 size_t PendingSentMessages() { return ThisThread().sent.size(); }
 
-size_t DeliveredSentMessages() {
-    std::lock_guard<std::mutex> hold(logLock);
-    return machine.deliveredSent;
-}
+size_t DeliveredSentMessages() { return LockedCopy(machine.deliveredSent); }
 
 std::vector<TakenMessage> ProgramTakesKeys() {
     std::vector<TakenMessage> received;

@@ -100,6 +100,18 @@ struct Machine {
 extern Machine machine;
 extern std::mutex logLock;  // guards the logs, counters and input state that calls from several threads write
 
+// What one of those holds now, copied under logLock; and emptying one under it.
+template <class Logged>
+Logged LockedCopy(const Logged& logged) {
+    std::lock_guard<std::mutex> hold(logLock);
+    return logged;
+}
+template <class Log>
+void LockedClear(Log& log) {
+    std::lock_guard<std::mutex> hold(logLock);
+    log.clear();
+}
+
 // Which machine a thread's state belongs to: Reset starts a new one, and each thread's state is
 // made afresh at its first use on it.
 extern std::atomic<unsigned long> machineNumber;

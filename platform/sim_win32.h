@@ -25,9 +25,6 @@ struct KeyEvent {
     WORD scan;
     DWORD flags;
     ULONG_PTR extra;
-    bool operator==(const KeyEvent& o) const {
-        return vk == o.vk && scan == o.scan && flags == o.flags && extra == o.extra;
-    }
 };
 
 // One call of SetWindowsHookExA.
