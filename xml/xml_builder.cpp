@@ -8,6 +8,12 @@ namespace {
 
 XmlNode* Current(void* builder) { return CurrentElement(*static_cast<XmlBuilder*>(builder)); }
 
+// An attribute value or a text as the tree keeps it: decoded, in the document's arena.
+const char* Decoded(XmlNode* current, const char* bytes, int byteLength, size_t* length) {
+    entity_decoder::NoSpans none;
+    return DecodeEntitiesIntoArena(current->DocumentArena(), bytes, static_cast<size_t>(byteLength), none, length);
+}
+
 }  // namespace
 
 void BuildStartTag(void* builder, const char* name, int nameLength) {
@@ -20,10 +26,8 @@ void BuildStartTag(void* builder, const char* name, int nameLength) {
 void BuildAttribute(void* builder, const char* name, int nameLength, const char* value, int valueLength) {
     XmlNode* current = Current(builder);
     if (!current) return;
-    entity_decoder::NoSpans none;
     size_t length = 0;
-    const char* decoded =
-        DecodeEntitiesIntoArena(current->DocumentArena(), value, static_cast<size_t>(valueLength), none, &length);
+    const char* decoded = Decoded(current, value, valueLength, &length);
     current->SetArenaAttribute(name, static_cast<size_t>(nameLength), decoded, length);
 }
 
@@ -38,10 +42,8 @@ void BuildEndTag(void* builder, const char* name, int nameLength) {
 void BuildText(void* builder, const char* text, int textLength) {
     XmlNode* current = Current(builder);
     if (!current) return;
-    entity_decoder::NoSpans none;
     size_t length = 0;
-    const char* decoded =
-        DecodeEntitiesIntoArena(current->DocumentArena(), text, static_cast<size_t>(textLength), none, &length);
+    const char* decoded = Decoded(current, text, textLength, &length);
     current->SetArenaText(decoded, length);
 }
 
