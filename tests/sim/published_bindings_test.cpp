@@ -60,15 +60,22 @@ protected:
         Arrange(InEdit);
         sim::SetKeyDown(VK_LCONTROL);
     }
-    // Each case of a table afresh: a new machine, a host that has published END for C-f, and a
-    // process started after it.
+    // A host starting and publishing its first file.
+    void HostPublishes(const std::string& file) {
+        OpenHost();
+        Publish(file);
+    }
+    // A host that has published END for C-f, and a process started after it.
+    void StartProcessAfterEndIsPublished() {
+        HostPublishes(CtrlF("END"));
+        StartProcess();
+    }
+    // Each case of a table afresh: a new machine, then as StartProcessAfterEndIsPublished.
     void StartWithEndPublished() {
         StartFreshProcess();
         sim::SetModuleFileName(WindowsPath(folder_.PathOf("keybind.dll")));
         ClosePublisher(publisher_);
-        OpenHost();
-        Publish(CtrlF("END"));
-        StartProcess();
+        StartProcessAfterEndIsPublished();
     }
     // The process ending: the module detaches and lets go of what it holds.
     void EndProcess() { DllMain(Instance, DLL_PROCESS_DETACH, nullptr); }
@@ -97,8 +104,7 @@ TEST_F(Published, WithoutAHostTheFileIsRead) {
 // The file on disk may have been saved since with mistakes: a process that starts while a host runs
 // takes what the host checked and published.
 TEST_F(Published, AProcessThatStartsTakesThePublishedBindings) {
-    OpenHost();
-    Publish(CtrlF("END"));
+    HostPublishes(CtrlF("END"));
     folder_.Write("kbkey.xml", CtrlF("C-e"));  // a save that the host did not publish
     StartProcess();
     EXPECT_EQ(PressCtrlF(), "END down");
@@ -109,8 +115,7 @@ TEST_F(Published, AProcessThatStartsTakesThePublishedBindings) {
 // a generation published between the two is the one in use, as the key-down's take-up of it made
 // it when the attach read the older one.
 TEST_F(Published, AGenerationPublishedBeforeTheFirstKeyDownIsTheOneInUse) {
-    OpenHost();
-    Publish(CtrlF("END"));
+    HostPublishes(CtrlF("END"));
     const size_t before = sim::User32Calls();
     StartProcess();
     EXPECT_EQ(sim::User32Calls(), before) << "the attach called USER32";
@@ -121,9 +126,7 @@ TEST_F(Published, AGenerationPublishedBeforeTheFirstKeyDownIsTheOneInUse) {
 }
 
 TEST_F(Published, ARunningProcessTakesUpTheNewGenerationAtItsNextKeyDown) {
-    OpenHost();
-    Publish(CtrlF("END"));
-    StartProcess();
+    StartProcessAfterEndIsPublished();
     EXPECT_EQ(PressCtrlF(), "END down");
     Publish(CtrlF("RIGHT"));
     EXPECT_EQ(PressCtrlF(), "RIGHT down");
@@ -137,9 +140,7 @@ TEST_F(Published, ARunningProcessTakesUpTheNewGenerationAtItsNextKeyDown) {
 // A host that has gone (crashed or ended) leaves the last generation in every process that holds
 // it, new ones included; a new host takes over and counts on from there.
 TEST_F(Published, TheLastBindingsOutliveTheirHostAndANewHostTakesOver) {
-    OpenHost();
-    Publish(CtrlF("END"));
-    StartProcess();
+    StartProcessAfterEndIsPublished();
     EXPECT_EQ(PressCtrlF(), "END down");
     ClosePublisher(publisher_);
     // The process goes on running with what it holds; another one starts beside it.
@@ -199,9 +200,7 @@ TEST_F(Published, PublishedBytesThatDoNotHoldAreIgnored) {
 // A key-down on another thread holds the table it reads: a newer table is handed over beside it,
 // and the one after that waits until the reader has let go, since it would free the held one.
 TEST_F(Published, ATableHeldByAnotherThreadIsFreedOnlyOnceItLetsGo) {
-    OpenHost();
-    Publish(CtrlF("END"));
-    StartProcess();
+    StartProcessAfterEndIsPublished();
     ASSERT_EQ(PressCtrlF(), "END down") << "the first key-down builds the table that the reader holds";
     std::atomic<int> step{0};
     std::string seenWhileHeld;

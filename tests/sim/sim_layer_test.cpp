@@ -35,6 +35,17 @@ void FreshMachineWithHook() {
     SetWindowsHookExA(WH_KEYBOARD, NotingHook, nullptr, 0);
 }
 
+// Sends the key-downs of A and B, with extra information 1 and 2; answers what SendInput did.
+UINT SendAThenB() {
+    INPUT inputs[2] = {};
+    for (int i = 0; i < 2; ++i) {
+        inputs[i].type = INPUT_KEYBOARD;
+        inputs[i].ki.wVk = static_cast<WORD>('A' + i);
+        inputs[i].ki.dwExtraInfo = static_cast<ULONG_PTR>(i + 1);
+    }
+    return SendInput(2, inputs, sizeof(INPUT));
+}
+
 size_t QueuedKeysWhenDelivered;
 void ProgramWindowProcedure() { QueuedKeysWhenDelivered = sim::QueuedKeys(); }
 
@@ -146,13 +157,7 @@ TEST(SimLayer, ExtraInformationInsideTheHookFollowsItsRule) {
     for (const Case& c : cases) {
         FreshMachineWithHook();
         sim::SetExtraInfoRule(c.rule);
-        INPUT inputs[2] = {};
-        for (int i = 0; i < 2; ++i) {
-            inputs[i].type = INPUT_KEYBOARD;
-            inputs[i].ki.wVk = static_cast<WORD>('A' + i);
-            inputs[i].ki.dwExtraInfo = static_cast<ULONG_PTR>(i + 1);
-        }
-        ASSERT_EQ(SendInput(2, inputs, sizeof(INPUT)), 2u) << c.behaviour;
+        ASSERT_EQ(SendAThenB(), 2u) << c.behaviour;
         sim::ProgramTakesKeys();
         std::vector<LPARAM> inside;
         for (const HookCall& call : HookCalls) inside.push_back(call.extraInside);
@@ -184,13 +189,7 @@ TEST(SimLayer, ALookInsideTheHookCallsItAgainOnlyWhenReentered) {
         FreshMachineWithHook();
         sim::SetHookedMessage(sim::HookedMessage::TakenFirst);
         sim::SetHookReentry(c.rule);
-        INPUT inputs[2] = {};
-        for (int i = 0; i < 2; ++i) {
-            inputs[i].type = INPUT_KEYBOARD;
-            inputs[i].ki.wVk = static_cast<WORD>('A' + i);
-            inputs[i].ki.dwExtraInfo = static_cast<ULONG_PTR>(i + 1);
-        }
-        SendInput(2, inputs, sizeof(INPUT));
+        ASSERT_EQ(SendAThenB(), 2u) << c.behaviour;
         InsideTheHook = TakeTheNextKey;
         TakenInside = MSG{};
         const std::vector<sim::TakenMessage> taken = sim::ProgramTakesKeys();

@@ -10,13 +10,25 @@
 
 namespace {
 
+// A file's bytes and all that kbkey tree prints for it.
+struct TreeCase {
+    const char* behaviour;
+    std::string bytes;
+    std::string printed;
+};
+
+void ExpectPrinted(const std::vector<TreeCase>& cases) {
+    for (const TreeCase& c : cases) {
+        TempFile file(c.bytes);
+        KbkeyRun run = RunKbkey({"tree", file.Path()});
+        EXPECT_EQ(run.status, 0) << c.behaviour;
+        EXPECT_EQ(run.out, c.printed) << c.behaviour;
+        EXPECT_EQ(run.err, "") << c.behaviour;
+    }
+}
+
 TEST(KbkeyTree, PrintsOneLinePerElement) {
-    struct Case {
-        const char* behaviour;
-        std::string bytes;
-        std::string printed;
-    };
-    const Case cases[] = {
+    ExpectPrinted({
         {"root-then-element-with-attribute-and-text", "<a x='1'>hi</a>", "\"\"\n  \"a\" @\"x\"=\"1\" #text=\"hi\"\n"},
         {"nesting-indents-and-attributes-in-byte-order",
          "<keybind>\n <mode parentcls='Dlg' cls='Edit'>\n  <command type='keyseq' trigger='C-f'>RIGHT</command>\n"
@@ -39,14 +51,7 @@ TEST(KbkeyTree, PrintsOneLinePerElement) {
         {"empty-names-and-values", "< a=''>", "\"\"\n  \"\" @\"a\"=\"\"\n"},
         {"references-decoded-in-values-and-text", "<a v='&lt;&quot;'>&amp;&gt;</a>",
          "\"\"\n  \"a\" @\"v\"=\"<\\\"\" #text=\"&>\"\n"},
-    };
-    for (const Case& c : cases) {
-        TempFile file(c.bytes);
-        KbkeyRun run = RunKbkey({"tree", file.Path()});
-        EXPECT_EQ(run.status, 0) << c.behaviour;
-        EXPECT_EQ(run.out, c.printed) << c.behaviour;
-        EXPECT_EQ(run.err, "") << c.behaviour;
-    }
+    });
 }
 
 // levels elements "n", each inside the one before, around inner: the first "n" is at depth 1.
