@@ -1,6 +1,6 @@
 # Helpers for the end-to-end cases in a program we did not write: Wine's own Notepad, 32-bit or
-# 64-bit, with kbhost.exe (or kbhost64.exe) holding the hook. Sourced after lib.sh and tools.sh by
-# tests/e2e/test_notepad.sh and tests/e2e/test_bursts.sh.
+# 64-bit, with kbhost.exe (or kbhost64.exe) holding the hook. Sourced after lib.sh by
+# tests/e2e/test_notepad.sh and tests/e2e/test_bursts.sh; it builds on tools.sh, which it sources.
 #
 #   np_require                every program the rows need is built (exits the script when not)
 #   np_begin 32|64 BINDINGS [NAME [test]]  one Notepad and one host for the rows that follow: a
@@ -45,6 +45,8 @@
 #   probe_fd probe_pid  the pipe to the probe and its process id
 #   tag        the number of the last request;  answer, state: the last answer and state
 #   text       the page's text as the row arranged it
+source "$(dirname "${BASH_SOURCE[0]}")/tools.sh"
+
 declare -gA NP_SESSION=([wine64]="" [bits]="" [host]="" [notepad]="" [broken]="" [probe_fd]=""
     [probe_pid]="" [tag]=0 [answer]="" [state]="" [text]="")
 NP_MARKER=q

@@ -9,7 +9,6 @@
 # case (np_expect). The random runs are typed again while busy loops compete with Notepad, Wine and
 # the hook for the processors. KB_E2E_NOTEPAD_BITS="32" (or "64") runs the rows of one bitness only.
 source "$(dirname "$0")/lib.sh"
-source "$(dirname "$0")/tools.sh"
 source "$(dirname "$0")/notepad.sh"
 np_require
 e2e_begin

@@ -7,7 +7,6 @@
 # Notepad and one host serve all the rows of a bitness (notepad.sh). KB_E2E_NOTEPAD_BITS="32" (or
 # "64") runs the rows of one bitness only.
 source "$(dirname "$0")/lib.sh"
-source "$(dirname "$0")/tools.sh"
 source "$(dirname "$0")/notepad.sh"
 np_require
 e2e_begin
