@@ -47,6 +47,7 @@ const char Comand[] =
 struct World {
     const char* file = CtrlFRight;       // the binding file as it is at the start; null: there is none
     const char* installFails = nullptr;  // Keybind_SetHook's error
+    int installFailsAfter = -1;          // Keybind_SetHook fails ("Keybind_SetHook failed") after so many
     const char* removeFails = nullptr;   // Keybind_FreeHook's error
     const char* twinNote = nullptr;      // why kbhost64.exe did not start
     const char* twinStopFails = nullptr;
@@ -104,7 +105,8 @@ public:
     }
     void InstallHook() override {
         log.push_back("install the hook");
-        const std::string error = world_.installFails ? world_.installFails : "";
+        std::string error = world_.installFails ? world_.installFails : "";
+        if (world_.installFailsAfter >= 0 && installs_++ >= world_.installFailsAfter) error = "Keybind_SetHook failed";
         answers.push_back([error](HostModel& m) { m.HookInstalled(error.empty(), error); });
     }
     void RemoveHook() override {
@@ -196,6 +198,7 @@ private:
     std::string file_;
     bool there_;
     bool open_ = false;
+    int installs_ = 0;
 };
 
 // Answers what the port was asked, in order, until nothing more is asked: what an edge does once
@@ -297,10 +300,11 @@ std::vector<std::string> Join(std::initializer_list<std::vector<std::string>> pa
 
 // The start with C-f RIGHT: read, published, the hook and the twin, the icon.
 const std::vector<std::string> Reads = {"watch from the file as it is", "read the file"};
+// The twin's hook first, this program's last, so that this one is ahead in the chain.
 const std::vector<std::string> Hooks = {
+    "start the twin",
     "install the hook",
     "say: hook installed; the module reads its bindings from C:\\keybind\\kbkey.xml{hint}",
-    "start the twin",
 };
 const std::string RemapTip = "icon, remapping: \"keybind: remapping (C:\\keybind\\kbkey.xml)\"";
 const std::vector<std::string> Starts = Join({Reads, {"publish C-f RIGHT"}, Hooks, {RemapTip}});
@@ -371,16 +375,18 @@ TEST(HostModel, StartsAndStops) {
                 "used. Click here to see why."}}),
          -1},
         {"twin-that-did-not-start-is-noted-in-an-info-balloon", Both, noTwin, {"start"},
-         Join({Reads, {"publish C-f RIGHT"}, Hooks,
-               {"say: 64-bit programs will not be remapped: cannot find C:\\keybind\\kbhost64.exe", RemapTip,
+         Join({Reads, {"publish C-f RIGHT", "start the twin",
+                       "say: 64-bit programs will not be remapped: cannot find C:\\keybind\\kbhost64.exe"},
+               std::vector<std::string>(Hooks.begin() + 1, Hooks.end()),
+               {RemapTip,
                 "info balloon: keybind: 64-bit programs will not be remapped: cannot find "
                 "C:\\keybind\\kbhost64.exe"}}),
          -1},
         {"hook-that-cannot-be-installed-stops-the-host", Both, installFails, {"start"},
-         Join({Reads, {"publish C-f RIGHT", "install the hook",
+         Join({Reads, {"publish C-f RIGHT", "start the twin", "install the hook",
                        "box: keybind did not start. | Keybind_SetHook could not install the keyboard hook: Access is "
                        "denied. (error 5)",
-                       "end the loop, cleanly, status 1", "say: stopped"}}),
+                       "stop the twin", "end the loop, cleanly, status 1", "say: stopped"}}),
          1},
         {"bindings-that-cannot-be-published-are-read-by-the-programs", Both, publishFails, {"start"},
          Join({Reads,
@@ -574,8 +580,13 @@ TEST(HostModel, GatesWhatComesMeanwhile) {
          -1},
         {"command-during-the-twins-start-is-dropped", Tray, twinSlow, {"start", "command pause", "the twin has started"},
          Join({Reads, {"publish C-f RIGHT"}, Hooks, {RemapTip}}), -1},
-        {"stop-during-the-twins-start-waits-for-it", Both, twinSlow, {"start", "kbhost --stop", "the twin has started"},
-         Join({Reads, {"publish C-f RIGHT"}, Hooks, Removes, Stops}), 0},
+        // The twin may take 20 s to start: a stop gives its start up rather than wait for it.
+        {"stop-during-the-twins-start-gives-the-start-up", Both, twinSlow, {"start", "kbhost --stop"},
+         Join({Reads, {"publish C-f RIGHT", "start the twin", "say: asked to stop", "stop the twin"}, Stops}), 0},
+        {"resume-that-cannot-install-the-hook-stops-the-twin-again", Tray,
+         With(&World::installFailsAfter, 1), {"start", "command pause", "command resume"},
+         Join({Starts, Pauses, Reads, {"publish C-f RIGHT", "start the twin", "install the hook",
+               "box: keybind could not resume. | Keybind_SetHook failed", "stop the twin", PausedTip}}), -1},
         {"command-while-a-box-is-open-is-dropped", Tray, boxHeld, {"start", "command edit", "command pause"},
          Join({Starts, {"open the file in the editor", editorBox}}), -1},
         {"save-while-a-box-is-open-waits-until-it-closes", Tray, boxHeld,
@@ -737,21 +748,21 @@ TEST(HostModel, GateTable) {
     struct Row {
         const char* behaviour;
         HostEventKind kind;
-        Gate at[5];  // Idle, Busy, BoxOpen, Stopping, Stopped
+        Gate at[6];  // Idle, Busy, TwinStarting, BoxOpen, Stopping, Stopped
     };
     const Row rows[] = {
-        {"start-runs-once", HostEventKind::Start, {R, X, X, X, X}},
-        {"saved-file-waits-until-the-model-is-free", HostEventKind::FileSettled, {R, W, W, X, X}},
-        {"command-while-not-free-is-dropped", HostEventKind::Command, {R, X, X, X, X}},
-        {"stop-waits-for-a-job-and-not-for-a-box", HostEventKind::Stop, {R, W, R, X, X}},
-        {"end-of-the-session-goes-on-through-a-stop", HostEventKind::SessionEnds, {R, W, R, R, X}},
-        {"twin-ended-is-noted-until-the-stop", HostEventKind::TwinEnded, {R, R, R, X, X}},
-        {"taskbar-is-always-answered", HostEventKind::Taskbar, {R, R, R, R, X}},
+        {"start-runs-once", HostEventKind::Start, {R, X, X, X, X, X}},
+        {"saved-file-waits-until-the-model-is-free", HostEventKind::FileSettled, {R, W, W, W, X, X}},
+        {"command-while-not-free-is-dropped", HostEventKind::Command, {R, X, X, X, X, X}},
+        {"stop-waits-for-a-job-but-not-for-the-twin-or-a-box", HostEventKind::Stop, {R, W, R, R, X, X}},
+        {"end-of-the-session-goes-on-through-a-stop", HostEventKind::SessionEnds, {R, W, R, R, R, X}},
+        {"twin-ended-is-noted-until-the-stop", HostEventKind::TwinEnded, {R, R, R, R, X, X}},
+        {"taskbar-is-always-answered", HostEventKind::Taskbar, {R, R, R, R, R, X}},
     };
-    const HostMoment moments[] = {HostMoment::Idle, HostMoment::Busy, HostMoment::BoxOpen, HostMoment::Stopping,
-                                  HostMoment::Stopped};
+    const HostMoment moments[] = {HostMoment::Idle,    HostMoment::Busy,     HostMoment::TwinStarting,
+                                  HostMoment::BoxOpen, HostMoment::Stopping, HostMoment::Stopped};
     for (const Row& row : rows)
-        for (int m = 0; m < 5; ++m)
+        for (int m = 0; m < 6; ++m)
             EXPECT_EQ(GateFor(row.kind, moments[m]), row.at[m]) << row.behaviour << " at moment " << m;
 }
 

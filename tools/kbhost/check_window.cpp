@@ -2,9 +2,7 @@
 #include "tools/kbhost/check_window.h"
 
 #include "tools/kbhost/check_window_size.h"
-#include "tools/kbhost/shell.h"
 #include "tools/kbhost/tray_commands.h"
-#include "tools/kbhost/tray_report.h"
 
 #include <algorithm>
 
@@ -57,8 +55,8 @@ ScreenRect WorkArea() {
 
 }  // namespace
 
-CheckWindow::CheckWindow(HINSTANCE instance, const char* bindingPath, std::function<void()> checkAgain)
-    : instance_(instance), bindingPath_(bindingPath), checkAgain_(std::move(checkAgain)) {}
+CheckWindow::CheckWindow(HINSTANCE instance, std::function<void(int)> button)
+    : instance_(instance), button_(std::move(button)) {}
 
 CheckWindow::~CheckWindow() { Close(); }
 
@@ -204,14 +202,9 @@ LRESULT CheckWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
     case WM_COMMAND:
         switch (LOWORD(wParam)) {
-        case CheckOpenFile: {
-            std::string error;
-            if (!OpenInEditor(window_.get(), bindingPath_.c_str(), error))
-                TrayErrorBox(window_.get(), "keybind could not open the binding file.", error);
-            return 0;
-        }
+        case CheckOpenFile:
         case CheckAgain:
-            checkAgain_();
+            button_(LOWORD(wParam));
             return 0;
         case IDOK:
         case IDCANCEL:

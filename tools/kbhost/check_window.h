@@ -14,8 +14,9 @@
 
 class CheckWindow : private WindowOwner {
 public:
-    // checkAgain is called for the "Check again" button, which asks the model for fresh texts.
-    CheckWindow(HINSTANCE instance, const char* bindingPath, std::function<void()> checkAgain);
+    // button is called with CheckOpenFile or CheckAgain (tray_commands.h) when the button is
+    // pressed: the host's model opens the file, or gives fresh texts.
+    CheckWindow(HINSTANCE instance, std::function<void(int)> button);
     ~CheckWindow();
     CheckWindow(const CheckWindow&) = delete;
     CheckWindow& operator=(const CheckWindow&) = delete;
@@ -40,8 +41,7 @@ private:
     int TextHeight(HWND control, int width) const;
 
     HINSTANCE instance_;
-    std::string bindingPath_;
-    std::function<void()> checkAgain_;
+    std::function<void(int)> button_;
     // window_ (WindowOwner's): its controls are its children, destroyed with it.
     HWND summary_ = nullptr;  // the counts: a line, or two broken at "\r\n"
     HWND notesText_ = nullptr;

@@ -2,6 +2,7 @@
 #include "tools/kbhost/host.h"
 
 #include "bindings/binding_names.h"
+#include "tools/kbhost/host_output.h"
 
 #include <cstdio>
 
@@ -16,6 +17,9 @@ namespace {
 // An event that kbhostw creates beside the mutex it shares with kbhost, so that a host refused by
 // the mutex can say which program holds it.
 const char TrayMarkName[] = "Local\\keybind.kbhostw.running";
+
+// How long a failed Keybind_FreeHook waits before it is tried again.
+const DWORD RetryWaitMs = 100;
 
 // How long NudgePrograms waits for each window.
 const UINT NudgeWaitMs = 1000;
@@ -154,9 +158,14 @@ bool HostModule::Remove(std::string& error) {
         SetLastError(0);
         if (freeHook_() != 0) return true;
         lastError = GetLastError();
-        MSG msg;
-        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
-        Sleep(100);
+        // A message wait between the tries, not a sleep: the hook's calls for programs of the
+        // other bitness come to this thread meanwhile.
+        const DWORD start = GetTickCount();
+        for (DWORD passed = 0; passed < RetryWaitMs; passed = GetTickCount() - start) {
+            MsgWaitForMultipleObjects(0, nullptr, FALSE, RetryWaitMs - passed, QS_ALLINPUT);
+            MSG msg;
+            while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
+        }
     }
     error = "the keyboard hook could not be removed: Keybind_FreeHook returned 0 " + std::to_string(FreeHookAttempts) +
             " times: " + SystemMessage(lastError);
@@ -164,14 +173,11 @@ bool HostModule::Remove(std::string& error) {
 }
 
 void HostSay(const char* program, const std::string& line) {
-    std::printf("%s: %s\n", program, line.c_str());
-    std::fflush(stdout);
+    HostWrite(HostStream::Output, std::string(program) + ": " + line + "\n");
 }
 
 void HostError(const char* program, const std::string& what) {
-    std::fflush(stdout);
-    std::fprintf(stderr, "%s: error: %s\n", program, what.c_str());
-    std::fflush(stderr);
+    HostWrite(HostStream::Error, std::string(program) + ": error: " + what + "\n");
 }
 
 HostBindings::~HostBindings() { ClosePublisher(sections_); }

@@ -89,10 +89,11 @@ private:
     char bindingPath_[MAX_PATH] = {};
 };
 
-// "PROGRAM: LINE" on standard output, at once: a console shows it, and a log that is polled sees it.
+// "PROGRAM: LINE" on standard output, written by the lines' own thread (host_output.h) at once: a
+// console shows it, and a log that is polled sees it.
 void HostSay(const char* program, const std::string& line);
 
-// "PROGRAM: error: WHAT" on standard error, at once, after what standard output holds.
+// "PROGRAM: error: WHAT" on standard error, in its order among the lines on standard output.
 void HostError(const char* program, const std::string& what);
 
 // The bindings that the host publishes to every program of the session (published_bindings.h):

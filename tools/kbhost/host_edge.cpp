@@ -1,12 +1,15 @@
 // The edge that both hosts share (host_edge.h).
 #include "tools/kbhost/host_edge.h"
 
-#include "tools/kbhost/twin.h"
-
-#include <cstdio>
+#include "tools/kbhost/host_output.h"
 
 bool HostEdge::Open(const HostFlavour& flavour, std::string& error) {
-    return session_.Open(flavour, error) && module_.Load(flavour, error) && bindings_.Open(module_, true, error);
+    if (!session_.Open(flavour, error) || !module_.Load(flavour, error) || !bindings_.Open(module_, true, error))
+        return false;
+    // Without a thread of their own the jobs run on this one, as they did before there were any.
+    worker_.Start();
+    shell_.Start();
+    return true;
 }
 
 void HostEdge::Drive(HostModel& model) {
@@ -18,42 +21,98 @@ void HostEdge::Drive(HostModel& model) {
     if (!watching_) Deliver([error](HostModel& m) { m.WatchFailed(error); });
 }
 
-void HostEdge::Deliver(const std::function<void(HostModel&)>& event) {
-    queue_.push_back(event);
+void HostEdge::Deliver(const Answer& event) {
+    if (event) queue_.push_back(event);
     if (delivering_ || model_ == nullptr) return;
     delivering_ = true;
     while (!queue_.empty()) {
-        const std::function<void(HostModel&)> next = queue_.front();
+        const Answer next = queue_.front();
         queue_.pop_front();
         next(*model_);
     }
     delivering_ = false;
 }
 
-void HostEdge::WatchWoke() {
-    if (watching_ && watch_.Due()) Deliver([](HostModel& m) { m.FileSettled(); });
+void HostEdge::PumpOnce(DWORD maxWaitMs) {
+    HANDLE handles[7];
+    DWORD count = 0;
+    const auto add = [&handles, &count](HANDLE handle) -> DWORD {
+        if (handle == nullptr) return MAXIMUM_WAIT_OBJECTS;
+        handles[count] = handle;
+        return count++;
+    };
+    const DWORD stopAt = add(stop());
+    const DWORD watchAt = add(watching_ ? watch_.handle() : nullptr);
+    const DWORD workerAt = add(worker_.answered());
+    const DWORD shellAt = add(shell_.answered());
+    const DWORD changeAt = add(change_.waitHandle());
+    const DWORD startingAt = add(change_.processHandle());
+    const DWORD twinAt = add(change_.pending() ? nullptr : twin_.get());
+    DWORD timeout = maxWaitMs;
+    const DWORD watchWait = watching_ ? watch_.WaitMs() : INFINITE;
+    if (watchWait < timeout) timeout = watchWait;
+    if (change_.Remaining() < timeout) timeout = change_.Remaining();
+
+    const DWORD woken = MsgWaitForMultipleObjects(count, handles, FALSE, timeout, QS_ALLINPUT);
+    if (woken == WAIT_FAILED) {
+        const std::string why = SystemMessage(GetLastError());
+        Deliver([why](HostModel& m) { m.WaitFailed(why); });
+        return;
+    }
+    if (woken == WAIT_OBJECT_0 + stopAt) {
+        ResetEvent(stop());
+        Deliver([](HostModel& m) { m.StopAsked(); });
+    } else if (woken == WAIT_OBJECT_0 + workerAt) {
+        TakeAnswers(worker_);
+    } else if (woken == WAIT_OBJECT_0 + shellAt) {
+        TakeAnswers(shell_);
+    } else if (woken == WAIT_OBJECT_0 + twinAt) {
+        DWORD status = 0;
+        GetExitCodeProcess(twin_.get(), &status);
+        twin_.Reset();
+        Deliver([status](HostModel& m) { m.TwinEnded(status); });
+    }
+    if (change_.pending() && (woken == WAIT_OBJECT_0 + changeAt || woken == WAIT_OBJECT_0 + startingAt ||
+                              change_.Remaining() == 0))
+        TwinSettled();
+    if ((woken == WAIT_OBJECT_0 + watchAt || woken == WAIT_TIMEOUT) && watching_ && watch_.Due())
+        Deliver([](HostModel& m) { m.FileSettled(); });
+    MSG msg;
+    while (!stopped() && PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        if (msg.message == WM_QUIT) {
+            Deliver([](HostModel& m) { m.StopAsked(); });
+            continue;
+        }
+        if (TakeMessage(msg)) continue;
+        TranslateMessage(&msg);
+        DispatchMessageA(&msg);
+    }
 }
 
-void HostEdge::TwinWoke() {
-    DWORD status = 0;
-    GetExitCodeProcess(twin_.get(), &status);
-    twin_.Reset();
-    Deliver([status](HostModel& m) { m.TwinEnded(status); });
+void HostEdge::TakeAnswers(HostWorker& worker) {
+    for (const Answer& answer : worker.TakeAnswers()) Deliver(answer);
+}
+
+void HostEdge::TwinSettled() {
+    const bool starting = change_.processHandle() != nullptr;
+    TwinReport report{true, ""};
+    if (!change_.Settle(twin_, report)) return;
+    if (starting)
+        Deliver([report](HostModel& m) { m.TwinStarted(report.ok, report.line); });
+    else
+        Deliver([report](HostModel& m) { m.TwinStopped(report.ok, report.line); });
 }
 
 void HostEdge::Say(const std::string& line) { HostSay(program_, line); }
 
-void HostEdge::Print(const std::string& line) {
-    std::printf("%s\n", line.c_str());
-    std::fflush(stdout);
-}
+void HostEdge::Print(const std::string& line) { HostWrite(HostStream::Output, line + "\n"); }
 
 void HostEdge::SayError(const std::string& line) { HostError(program_, line); }
 
 // A console has no boxes: the error is a line, and the box is closed at once.
 void HostEdge::ShowError(const std::string&, const std::string& error) {
     SayError(error);
-    Answer([](HostModel& m) { m.BoxClosed(); });
+    Queue([](HostModel& m) { m.BoxClosed(); });
 }
 
 void HostEdge::RebaseWatch() {
@@ -61,38 +120,58 @@ void HostEdge::RebaseWatch() {
 }
 
 void HostEdge::ReadFile() {
-    const HostTake take = bindings_.Read();
-    Answer([take](HostModel& m) { m.FileRead(take); });
+    const HostBindings* bindings = &bindings_;
+    worker_.Post([bindings] {
+        const HostTake take = bindings->Read();
+        return Answer([take](HostModel& m) { m.FileRead(take); });
+    });
 }
 
 void HostEdge::Publish(const std::string& bytes, bool read) {
-    std::string error;
-    const bool ok = bindings_.Publish(bytes, read, error);
-    Answer([ok, error](HostModel& m) { m.Published(ok, error); });
+    HostBindings* bindings = &bindings_;
+    worker_.Post([bindings, bytes, read] {
+        std::string error;
+        const bool ok = bindings->Publish(bytes, read, error);
+        return Answer([ok, error](HostModel& m) { m.Published(ok, error); });
+    });
 }
 
+// Keybind_SetHook and Keybind_FreeHook belong to this thread: the hook is the thread's.
 void HostEdge::InstallHook() {
     std::string error;
     const bool ok = module_.Install(error);
-    Answer([ok, error](HostModel& m) { m.HookInstalled(ok, error); });
+    Queue([ok, error](HostModel& m) { m.HookInstalled(ok, error); });
 }
 
 void HostEdge::RemoveHook() {
     std::string error;
     const bool ok = module_.Remove(error);
-    Answer([ok, error](HostModel& m) { m.HookRemoved(ok, error); });
+    Queue([ok, error](HostModel& m) { m.HookRemoved(ok, error); });
 }
 
-void HostEdge::NudgePrograms() { ::NudgePrograms(); }
+void HostEdge::NudgePrograms() {
+    worker_.Post([] {
+        ::NudgePrograms();
+        return Answer();
+    });
+}
 
 void HostEdge::StartTwin() {
-    const TwinReport report = TwinWanted() ? ::StartTwin(twin_, twinHost_, twinFlags_) : TwinReport{true, ""};
-    Answer([report](HostModel& m) { m.TwinStarted(report.ok, report.line); });
+    TwinReport report{true, ""};
+    // Where a twin is wanted and starts, the loop answers once it has installed its hook.
+    if (TwinWanted() && change_.Start(twinHost_, twinFlags_, report)) return;
+    Queue([report](HostModel& m) { m.TwinStarted(report.ok, report.line); });
 }
 
 void HostEdge::StopTwin() {
-    const TwinReport report = ::StopTwin(twin_);
-    Answer([report](HostModel& m) { m.TwinStopped(report.ok, report.line); });
+    // A twin still starting is given up: it is ended, its hook (if it got that far) with it.
+    if (change_.pending() && change_.processHandle() != nullptr) {
+        change_.GiveUp();
+    } else {
+        change_.Stop(twin_);
+        if (change_.pending()) return;  // the loop answers once it has ended
+    }
+    Queue([](HostModel& m) { m.TwinStopped(true, ""); });
 }
 
 void HostEdge::EndLoop(bool clean, int) {

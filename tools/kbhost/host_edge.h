@@ -1,10 +1,15 @@
 // The Win32 edge that both hosts share: the part of the host port (host_model.h) that does the
-// same in a console and in the notification area (the lines, the file, the hook and the twin), and
-// the one way events reach the model. A call of the port is carried out at once, and its answer
-// is queued; the answers run, in the order of the calls, once the event that made them has been
-// handled, so that the model never takes an event while it is inside another. An event that comes
-// meanwhile (a message that a call of the port lets through, such as one sent to the host's
-// window while it nudges the programs) waits in the same queue.
+// same in a console and in the notification area (the lines, the file, the hook and the twin), the
+// message loop, and the one way events reach the model.
+//
+// The thread that installed the hook does nothing that waits: the lines go to their own thread
+// (host_output.h), reading, checking and publishing the file and nudging the programs to a worker
+// (host_worker.h), and the twin's start and stop are waited for in the message loop. The hooks
+// are installed and removed on this thread, as Windows wants. A call of the port that is carried
+// out here queues its answer; the answers run, in the order of the calls, once the event that made
+// them has been handled, so that the model never takes an event while it is inside another. An
+// event that comes meanwhile (a message that a call of the port lets through) waits in the same
+// queue; a worker's answer comes as an event of its own.
 //
 // kbhost uses it as it is: it has no icon, no balloon and no windows, and an error the user must
 // see is a line on standard error. kbhostw (tray_host.h) draws the rest.
@@ -15,6 +20,8 @@
 #include "tools/kbhost/binding_watch.h"
 #include "tools/kbhost/host.h"
 #include "tools/kbhost/host_model.h"
+#include "tools/kbhost/host_worker.h"
+#include "tools/kbhost/twin.h"
 
 #include <deque>
 #include <functional>
@@ -25,10 +32,12 @@ public:
     // program: the name the lines begin with; twinHost and twinFlags: how the twin is started
     // (twin.h).
     HostEdge(const char* program, const char* twinHost, DWORD twinFlags)
-        : program_(program), twinHost_(twinHost), twinFlags_(twinFlags) {}
+        : program_(program), twinHost_(twinHost), twinFlags_(twinFlags), worker_(false), shell_(true) {}
+    virtual ~HostEdge() = default;
 
-    // Opens the session (the one host of it), loads the module and makes the sections that the
-    // bindings are published in. False, with error, when any cannot be.
+    // Opens the session (the one host of it), loads the module, makes the sections that the
+    // bindings are published in, and starts the worker threads. False, with error, when any
+    // cannot be.
     bool Open(const HostFlavour& flavour, std::string& error);
     // Open failed because another host holds the session.
     bool alreadyRunning() const { return session_.alreadyRunning(); }
@@ -37,14 +46,12 @@ public:
     void Drive(HostModel& model);
     // Gives the model an event, and then the answers it leads to.
     void Deliver(const std::function<void(HostModel&)>& event);
+    // One turn of the message loop: waits for a message, the stop event, the watch, a worker's
+    // answer or the twin, at most maxWaitMs, and hands on what came. The only wait of the thread
+    // that installed the hook, and a message wait, so that the hook's calls for programs of the
+    // other bitness, which Windows marshals to this thread, are answered at once.
+    void PumpOnce(DWORD maxWaitMs = INFINITE);
 
-    // The handles the message loop waits on besides the stop event: the watch (when it runs) and
-    // the twin (when one runs); and what to do when one is set or the wait ran out.
-    HANDLE watchHandle() const { return watching_ ? watch_.handle() : nullptr; }
-    DWORD WatchWaitMs() const { return watching_ ? watch_.WaitMs() : INFINITE; }
-    void WatchWoke();
-    HANDLE twinHandle() const { return twin_.get(); }
-    void TwinWoke();
     HANDLE stop() const { return session_.stop(); }
     const char* bindingPath() const { return module_.bindingPath(); }
     bool stopped() const { return model_ == nullptr || model_->stopped(); }
@@ -74,10 +81,19 @@ public:
     void EndLoop(bool clean, int status) override;
 
 protected:
+    typedef std::function<void(HostModel&)> Answer;
     // An answer, run once the event under way has been handled.
-    void Answer(const std::function<void(HostModel&)>& answer) { queue_.push_back(answer); }
+    void Queue(const Answer& answer) { queue_.push_back(answer); }
+    // A message the window of a host takes before it is dispatched (a dialog's keys); true when it
+    // has been handled.
+    virtual bool TakeMessage(MSG&) { return false; }
+    // The thread for the shell's verbs.
+    HostWorker& shell() { return shell_; }
 
 private:
+    void TakeAnswers(HostWorker& worker);
+    void TwinSettled();
+
     const char* program_;
     const char* twinHost_;
     DWORD twinFlags_;
@@ -86,8 +102,11 @@ private:
     HostBindings bindings_;
     BindingWatch watch_;
     bool watching_ = false;
-    UniqueHandle twin_;
+    UniqueHandle twin_;    // the twin that runs
+    TwinChange change_;    // its start or stop under way
+    HostWorker worker_;    // the file, publishing, the nudge
+    HostWorker shell_;     // the shell's verbs, in a COM apartment
     HostModel* model_ = nullptr;
-    std::deque<std::function<void(HostModel&)>> queue_;
+    std::deque<Answer> queue_;
     bool delivering_ = false;
 };

@@ -12,27 +12,28 @@ namespace {
 
 const char TipPrefix[] = "keybind: ";
 
-// The gate: for each kind of event, what it comes to at each moment (Idle, Busy, BoxOpen,
-// Stopping, Stopped). A saved file waits until the model is free and no box is open; a command
-// that comes while the model is not free is dropped, and the user may give it again; a stop
-// waits for the job under way, and goes on while a box is open; the end of the session stops the
-// host at once, even while it stops already (then only its boxes go).
+// The gate: for each kind of event, what it comes to at each moment (Idle, Busy, TwinStarting,
+// BoxOpen, Stopping, Stopped). A saved file waits until the model is free and no box is open; a
+// command that comes while the model is not free is dropped, and the user may give it again; a
+// stop waits for the job under way, but not for a twin that takes its time to start (up to 20 s:
+// the start is given up), and goes on while a box is open; the end of the session stops the host
+// at once, even while it stops already (then only its boxes go).
 struct GateRow {
     HostEventKind kind;
-    Gate at[5];
+    Gate at[6];
 };
 const Gate R = Gate::Run;
 const Gate W = Gate::Defer;
 const Gate X = Gate::Drop;
 const GateRow Gates[] = {
-    //                            Idle Busy Box Stopping Stopped
-    {HostEventKind::Start,       {R, X, X, X, X}},
-    {HostEventKind::FileSettled, {R, W, W, X, X}},
-    {HostEventKind::Command,     {R, X, X, X, X}},
-    {HostEventKind::Stop,        {R, W, R, X, X}},
-    {HostEventKind::SessionEnds, {R, W, R, R, X}},
-    {HostEventKind::TwinEnded,   {R, R, R, X, X}},
-    {HostEventKind::Taskbar,     {R, R, R, R, X}},
+    //                            Idle Busy Twin Box Stopping Stopped
+    {HostEventKind::Start,       {R, X, X, X, X, X}},
+    {HostEventKind::FileSettled, {R, W, W, W, X, X}},
+    {HostEventKind::Command,     {R, X, X, X, X, X}},
+    {HostEventKind::Stop,        {R, W, R, R, X, X}},
+    {HostEventKind::SessionEnds, {R, W, R, R, R, X}},
+    {HostEventKind::TwinEnded,   {R, R, R, R, X, X}},
+    {HostEventKind::Taskbar,     {R, R, R, R, R, X}},
 };
 
 std::string Joined(const std::vector<std::string>& lines, const char* separator) {
@@ -67,6 +68,7 @@ Gate GateFor(HostEventKind kind, HostMoment moment) {
 HostMoment HostModel::Moment() const {
     if (state_ == HostState::Stopped) return HostMoment::Stopped;
     if (job_ == Job::Stop) return HostMoment::Stopping;
+    if (step_ == Step::StartingTwin) return HostMoment::TwinStarting;
     if (job_ != Job::None) return HostMoment::Busy;
     if (boxesOpen_ > 0) return HostMoment::BoxOpen;
     return HostMoment::Idle;
@@ -257,6 +259,21 @@ void HostModel::Published(bool ok, const std::string& error) {
     BeginHook();
 }
 
+// The twin's hook goes in first and this program's last, so that this program's hook is ahead of
+// the twin's in the chain: the SetWindowsHookEx remarks promise that both are then called for a
+// program of this program's bitness, where the other order leaves it unpromised.
+void HostModel::TwinStarted(bool ok, const std::string& line) {
+    if (step_ != Step::StartingTwin) return;
+    step_ = Step::None;
+    twinStarting_ = false;
+    twinRunning_ = ok;
+    twinNote_ = ok ? std::string() : line;
+    if (!line.empty()) port_.Say(line);
+    if (stopWaiting_) return BeginStop(stopBoxes_);
+    step_ = Step::Installing;
+    port_.InstallHook();
+}
+
 void HostModel::HookInstalled(bool ok, const std::string& error) {
     if (step_ != Step::Installing) return;
     step_ = Step::None;
@@ -264,28 +281,18 @@ void HostModel::HookInstalled(bool ok, const std::string& error) {
         if (job_ == Job::Start) {
             Error("keybind did not start.", error);
             status_ = 1;
-            return Ended();
+            return BeginStop(true);
         }
         Error(job_ == Job::Resume    ? "keybind could not resume."
               : job_ == Job::Restart ? "keybind could not restart the bindings."
                                      : "keybind could not install its keyboard hook.",
               error);
-        ShowState();
-        return Finish();
+        // The twin started for nothing: it goes too, and nothing is remapped.
+        Begin(Job::Undo);
+        return BeginRemove();
     }
     hookInstalled_ = true;
     port_.Say("hook installed; the module reads its bindings from " + bindingPath_ + front_.installedHint);
-    if (stopWaiting_) return BeginStop(stopBoxes_);
-    step_ = Step::StartingTwin;
-    port_.StartTwin();
-}
-
-void HostModel::TwinStarted(bool ok, const std::string& line) {
-    if (step_ != Step::StartingTwin) return;
-    step_ = Step::None;
-    twinRunning_ = ok;
-    twinNote_ = ok ? std::string() : line;
-    if (!line.empty()) port_.Say(line);
     if (stopWaiting_) return BeginStop(stopBoxes_);
     state_ = InUseState();
     ShowState();
@@ -298,10 +305,12 @@ void HostModel::TwinStopped(bool ok, const std::string& line) {
     if (step_ != Step::StoppingTwin) return;
     step_ = Step::None;
     twinRunning_ = false;
+    twinStarting_ = false;
     if (!ok) {
         if (job_ == Job::Stop) clean_ = false;
         Error("keybind's host for 64-bit programs did not stop cleanly.", line);
     }
+    if (!hookInstalled_) return Removed(true, std::string());
     step_ = Step::Removing;
     port_.RemoveHook();
 }
@@ -315,6 +324,11 @@ void HostModel::HookRemoved(bool ok, const std::string& error) {
         // The programs let the module go, so that the next install reaches them afresh.
         port_.NudgePrograms();
     }
+    Removed(ok, error);
+}
+
+// The twin is stopped and this program's hook removed (ok) or not: what the job goes on to.
+void HostModel::Removed(bool ok, const std::string& error) {
     if (job_ == Job::Stop) {
         if (!ok) {
             clean_ = false;
@@ -326,11 +340,11 @@ void HostModel::HookRemoved(bool ok, const std::string& error) {
         Error(job_ == Job::Pause ? "keybind could not pause." : "keybind could not restart the bindings.", error);
         return Finish();
     }
-    state_ = HostState::Paused;
+    if (state_ != HostState::FeedsBack || job_ != Job::Undo) state_ = HostState::Paused;
     ShowState();
     if (stopWaiting_) return BeginStop(stopBoxes_);
     if (job_ == Job::Restart) return BeginInstall();
-    port_.Say("paused");
+    if (job_ == Job::Pause) port_.Say("paused");
     Finish();
 }
 
@@ -376,9 +390,11 @@ void HostModel::BeginInstall() {
     port_.ReadFile();
 }
 
+// The hooks of an install: the twin's first, then this program's.
 void HostModel::BeginHook() {
-    step_ = Step::Installing;
-    port_.InstallHook();
+    step_ = Step::StartingTwin;
+    twinStarting_ = true;
+    port_.StartTwin();
 }
 
 // Stops the twin, then removes this program's hook.
@@ -391,7 +407,8 @@ void HostModel::BeginStop(bool boxes) {
     stopWaiting_ = false;
     if (!boxes) boxes_ = false;
     Begin(Job::Stop);
-    if (hookInstalled_)
+    // A twin that is still starting is stopped too: the edge gives its start up.
+    if (hookInstalled_ || twinRunning_ || twinStarting_)
         BeginRemove();
     else
         Ended();

@@ -105,7 +105,8 @@ public:
     virtual void InstallHook() = 0;
     virtual void RemoveHook() = 0;
     virtual void NudgePrograms() = 0;
-    // kbhost64.exe for 64-bit programs where it is wanted: TwinStarted; stopped: TwinStopped.
+    // kbhost64.exe for 64-bit programs where it is wanted: TwinStarted; stopped (or its start given
+    // up): TwinStopped.
     virtual void StartTwin() = 0;
     virtual void StopTwin() = 0;
 
@@ -139,7 +140,8 @@ extern const HostFront ConsoleFront;
 extern const HostFront TrayFront;
 
 // What the model is doing, as the gate sees it.
-enum class HostMoment { Idle, Busy, BoxOpen, Stopping, Stopped };
+// TwinStarting: a job waits for the twin to install its hook, which may take seconds.
+enum class HostMoment { Idle, Busy, TwinStarting, BoxOpen, Stopping, Stopped };
 // What the gate does with an event at a moment.
 enum class Gate { Run, Defer, Drop };
 // The kinds of event the gate tells apart.
@@ -206,7 +208,8 @@ public:
 
 private:
     // A job: what the model is carrying out, one at a time; step: which answer it waits for.
-    enum class Job { None, Start, Resume, Restart, Save, Pause, Stop, Check };
+    // Undo: the hooks of an install that failed half way are removed again.
+    enum class Job { None, Start, Resume, Restart, Save, Pause, Stop, Check, Undo };
     enum class Step { None, Reading, Publishing, Installing, StartingTwin, StoppingTwin, Removing };
 
     bool Admit(HostEventKind kind);
@@ -215,6 +218,7 @@ private:
     void BeginHook();
     void BeginRemove();
     void BeginStop(bool boxes);
+    void Removed(bool ok, const std::string& error);
     void Finish();
     void RunDeferred();
     void Ended();
@@ -237,6 +241,7 @@ private:
     Step step_ = Step::None;
     bool hookInstalled_ = false;
     bool twinRunning_ = false;
+    bool twinStarting_ = false;  // asked to start, not answered yet
     int boxesOpen_ = 0;
     bool boxes_ = true;         // false once the session ends: errors go to lines only
     bool saveWaiting_ = false;  // a saved file settled while the model was not free

@@ -16,6 +16,7 @@
 #include "platform/win32.h"
 #include "tools/kbhost/host.h"
 #include "tools/kbhost/host_edge.h"
+#include "tools/kbhost/host_output.h"
 #include "tools/kbhost/twin.h"
 
 #include "keybind_version.h"
@@ -124,7 +125,7 @@ int RunTwin(const TwinArgs& twin, HostSession& session) {
 
 // The host in a console: the host model (host_model.h) over the shared edge (host_edge.h), which
 // writes lines where kbhostw draws. Takes messages until the model has stopped; the stop event
-// (Ctrl+C, kbhost --stop), the binding file's folder and the twin's end are waited for too.
+// (Ctrl+C, kbhost --stop), the binding file's folder, the workers and the twin are waited for too.
 int RunHost() {
     HostEdge edge(Flavour.program, "kbhost.exe", 0);
     std::string error;
@@ -133,33 +134,7 @@ int RunHost() {
     if (!SetConsoleCtrlHandler(OnConsoleEvent, TRUE)) return Fail("cannot watch for Ctrl+C", GetLastError());
     HostModel model(edge, ConsoleFront, edge.bindingPath());
     edge.Drive(model);
-    while (!edge.stopped()) {
-        HANDLE handles[3] = {edge.stop()};
-        DWORD count = 1;
-        const DWORD watchAt = edge.watchHandle() != nullptr ? count++ : MAXIMUM_WAIT_OBJECTS;
-        if (watchAt < count) handles[watchAt] = edge.watchHandle();
-        const DWORD twinAt = edge.twinHandle() != nullptr ? count++ : MAXIMUM_WAIT_OBJECTS;
-        if (twinAt < count) handles[twinAt] = edge.twinHandle();
-        const DWORD woken = MsgWaitForMultipleObjects(count, handles, FALSE, edge.WatchWaitMs(), QS_ALLINPUT);
-        if (woken == WAIT_OBJECT_0) {
-            ResetEvent(edge.stop());
-            edge.Deliver([](HostModel& m) { m.StopAsked(); });
-        } else if (woken == WAIT_OBJECT_0 + twinAt) {
-            edge.TwinWoke();
-        } else if (woken == WAIT_OBJECT_0 + watchAt || woken == WAIT_TIMEOUT) {
-            edge.WatchWoke();
-        } else if (woken == WAIT_OBJECT_0 + count) {
-            MSG msg;
-            while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-                if (msg.message == WM_QUIT) edge.Deliver([](HostModel& m) { m.StopAsked(); });
-                TranslateMessage(&msg);
-                DispatchMessageA(&msg);
-            }
-        } else {
-            const std::string why = SystemMessage(GetLastError());
-            edge.Deliver([why](HostModel& m) { m.WaitFailed(why); });
-        }
-    }
+    while (!edge.stopped()) edge.PumpOnce();
     SetEvent(DoneEvent);
     return edge.status();
 }
@@ -230,13 +205,22 @@ int StopAll() {
     return status >= 0 ? status : Error("no kbhost is running in this session");
 }
 
+// The lines are written by a thread of their own: what is still queued when the host ends is
+// written before the process ends, unless its output is stuck (a pipe nobody reads).
+const DWORD FlushWaitMs = 2000;
+
+int Ran(int status) {
+    HostFlushOutput(FlushWaitMs);
+    return status;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc == 1) return Run(nullptr);
+    if (argc == 1) return Ran(Run(nullptr));
     TwinArgs twin;
-    if (ParseTwinArgs(argc, argv, twin)) return Run(&twin);
-    if (argc == 2 && std::strcmp(argv[1], "--stop") == 0) return StopAll();
+    if (ParseTwinArgs(argc, argv, twin)) return Ran(Run(&twin));
+    if (argc == 2 && std::strcmp(argv[1], "--stop") == 0) return Ran(StopAll());
     if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
         std::printf("%s %s\n", Flavour.program, KB_VERSION);
         return 0;

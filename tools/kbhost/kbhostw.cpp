@@ -8,6 +8,7 @@
 // It is the one host of the session, as kbhost is: the two exclude each other, and "kbhost --stop"
 // stops kbhostw too.
 #include "platform/win32.h"
+#include "tools/kbhost/host_output.h"
 #include "tools/kbhost/tray_host.h"
 #include "tools/kbhost/tray_report.h"
 
@@ -54,5 +55,8 @@ int main(int argc, char** argv) {
     TrayHost host(GetModuleHandleA(nullptr));
     const int status = host.Run();
     if (SUCCEEDED(com)) CoUninitialize();
+    // The lines are written by a thread of their own: what is still queued is written now, unless
+    // the output is stuck.
+    HostFlushOutput(2000);
     return status;
 }

@@ -21,6 +21,9 @@ const UINT_PTR IconTimer = 1;
 const UINT IconTimerMs = 1000;
 const int IconAttempts = 60;
 
+// How long the end of the session is held off while the hooks are removed and the twin stops.
+const DWORD SessionEndWaitMs = 5000;
+
 // What the tray window posts itself to show what waits in posted_.
 const UINT PostedMessage = WM_APP + 2;
 
@@ -55,8 +58,11 @@ int TrayHost::Run() {
     if (GetModuleFileNameA(nullptr, programPath_, MAX_PATH) == 0) programPath_[0] = '\0';
     for (int i = 0; i < 3; ++i) icons_[i].Reset(LoadTrayIcon(instance_, IconIds[i]));
     icon_.reset(new NotifyIcon(window_.get(), KBHOSTW_ICON_ID, KBHOSTW_CALLBACK_MESSAGE));
-    checkWindow_.reset(new CheckWindow(instance_, bindingPath(), [this] {
-        Deliver([](HostModel& m) { m.CheckAgain(); });
+    checkWindow_.reset(new CheckWindow(instance_, [this](int button) {
+        if (button == CheckAgain)
+            Deliver([](HostModel& m) { m.CheckAgain(); });
+        else
+            Deliver([](HostModel& m) { m.Command(TrayEditFile, false); });
     }));
     model_.reset(new HostModel(*this, TrayFront, bindingPath()));
     Drive(*model_);
@@ -93,37 +99,12 @@ bool TrayHost::CreateTrayWindow(std::string& error) {
     return true;
 }
 
-// Takes messages until the model has stopped. The stop event (kbhost --stop), the binding file's
-// folder and the twin's end are waited for too. Calls of the hook for processes of the other
-// bitness are marshalled to this thread, and those processes wait while it takes none.
+// Takes messages until the model has stopped (host_edge.h).
 void TrayHost::Pump() {
-    while (!stopped()) {
-        HANDLE handles[3] = {stop()};
-        DWORD count = 1;
-        const DWORD watchAt = watchHandle() != nullptr ? count++ : MAXIMUM_WAIT_OBJECTS;
-        if (watchAt < count) handles[watchAt] = watchHandle();
-        const DWORD twinAt = twinHandle() != nullptr ? count++ : MAXIMUM_WAIT_OBJECTS;
-        if (twinAt < count) handles[twinAt] = twinHandle();
-        const DWORD woken = MsgWaitForMultipleObjects(count, handles, FALSE, WatchWaitMs(), QS_ALLINPUT);
-        if (woken == WAIT_OBJECT_0) {
-            ResetEvent(stop());
-            Deliver([](HostModel& m) { m.StopAsked(); });
-        } else if (woken == WAIT_OBJECT_0 + twinAt) {
-            TwinWoke();
-        } else if (woken == WAIT_OBJECT_0 + watchAt || woken == WAIT_TIMEOUT) {
-            WatchWoke();
-        } else if (woken == WAIT_FAILED) {
-            const std::string why = SystemMessage(GetLastError());
-            Deliver([why](HostModel& m) { m.WaitFailed(why); });
-        }
-        MSG msg;
-        while (!stopped() && PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            if (checkWindow_->TakeDialogMessage(msg)) continue;
-            TranslateMessage(&msg);
-            DispatchMessageA(&msg);
-        }
-    }
+    while (!stopped()) PumpOnce();
 }
+
+bool TrayHost::TakeMessage(MSG& msg) { return checkWindow_->TakeDialogMessage(msg); }
 
 bool TrayHost::StartsWithWindowsNow() const { return ::StartsWithWindows(programPath_); }
 
@@ -169,6 +150,9 @@ LRESULT TrayHost::Handle(UINT message, WPARAM wParam, LPARAM lParam) {
         if (wParam) {
             sessionEnds_ = true;
             Deliver([](HostModel& m) { m.SessionEnds(); });
+            // The stop waits for the twin in the message loop: it is held here until it is done.
+            const DWORD start = GetTickCount();
+            while (!stopped() && GetTickCount() - start < SessionEndWaitMs) PumpOnce(SessionEndWaitMs);
         }
         return 0;
     }
@@ -205,28 +189,11 @@ void TrayHost::ShowPosted() {
         PostMessageA(window_.get(), WM_NULL, 0, 0);
         break;
     }
-    case Posted::Shell: {
-        std::string error;
-        const char* path = bindingPath();
-        bool opened = false;
-        if (next.action == HostAction::EditFile) opened = OpenInEditor(nullptr, path, error);
-        if (next.action == HostAction::OpenFolder) opened = OpenFolder(nullptr, path, error);
-        if (next.action == HostAction::Help) {
-            char readme[MAX_PATH];
-            opened = PathBesideModule(nullptr, "README.txt", readme) && OpenHelp(nullptr, readme, error);
-            if (!opened && error.empty()) error = "the folder of kbhostw.exe is too long a path for README.txt";
-        }
-        if (!opened) {
-            const HostAction action = next.action;
-            Deliver([action, error](HostModel& m) { m.ActionFailed(action, error); });
-        }
-        break;
-    }
     }
 }
 
 void TrayHost::ShowError(const std::string& context, const std::string& error) {
-    Posted box{Posted::Box, context, error, {}, HostAction::EditFile};
+    Posted box{Posted::Box, context, error, {}};
     posted_.push_back(box);
     if (window_.valid()) PostMessageA(window_.get(), PostedMessage, 0, 0);
 }
@@ -287,30 +254,42 @@ void TrayHost::ShowBalloon(const TrayBalloon& balloon) {
 }
 
 void TrayHost::ShowMenu(const std::vector<TrayMenuItem>& items) {
-    Posted menu{Posted::Menu, "", "", items, HostAction::EditFile};
+    Posted menu{Posted::Menu, "", "", items};
     posted_.push_back(menu);
     PostMessageA(window_.get(), PostedMessage, 0, 0);
 }
 
 void TrayHost::ShowCheckWindow(const TrayCheckText& text) {
     std::string error;
-    if (!checkWindow_->Show(text, error)) Answer([error](HostModel& m) { m.ActionFailed(HostAction::CheckWindow, error); });
+    if (!checkWindow_->Show(text, error)) Queue([error](HostModel& m) { m.ActionFailed(HostAction::CheckWindow, error); });
 }
 
 void TrayHost::RefreshCheckWindow(const TrayCheckText& text) { checkWindow_->Refresh(text); }
 
 void TrayHost::CloseCheckWindow() { checkWindow_->Close(); }
 
+// The shell's verbs may wait (and run a message loop of their own): they run on the shell's thread.
 void TrayHost::Open(HostAction action) {
-    Posted shell{Posted::Shell, "", "", {}, action};
-    posted_.push_back(shell);
-    PostMessageA(window_.get(), PostedMessage, 0, 0);
+    const std::string path = bindingPath();
+    shell().Post([action, path] {
+        std::string error;
+        bool opened = false;
+        if (action == HostAction::EditFile) opened = OpenInEditor(nullptr, path.c_str(), error);
+        if (action == HostAction::OpenFolder) opened = OpenFolder(nullptr, path.c_str(), error);
+        if (action == HostAction::Help) {
+            char readme[MAX_PATH];
+            opened = PathBesideModule(nullptr, "README.txt", readme) && OpenHelp(nullptr, readme, error);
+            if (!opened && error.empty()) error = "the folder of kbhostw.exe is too long a path for README.txt";
+        }
+        if (opened) return Answer();
+        return Answer([action, error](HostModel& m) { m.ActionFailed(action, error); });
+    });
 }
 
 void TrayHost::SetStartWithWindows(bool on) {
     std::string error;
     const bool ok = ::SetStartWithWindows(on, programPath_, error);
-    Answer([on, ok, error](HostModel& m) { m.StartWithWindowsSet(on, ok, error); });
+    Queue([on, ok, error](HostModel& m) { m.StartWithWindowsSet(on, ok, error); });
 }
 
 void TrayHost::EndLoop(bool clean, int status) {

@@ -6,9 +6,10 @@
 // loop into the model's events. The menu's commands (tray_commands.h) may also be posted to its
 // window by another program; a second kbhostw posts the one that opens the menu.
 //
-// What can run a message loop of its own (a message box, the menu, the shell's verbs) is not done
-// inside a call of the model: it is posted to the tray window and done when the message comes, so
-// that the events it lets through reach a model that is not inside another one.
+// What runs a message loop of its own (a message box, the menu) is not done inside a call of the
+// model: it is posted to the tray window and done when the message comes, so that the events it
+// lets through reach a model that is not inside another one. The shell's verbs, which may wait,
+// run on a thread of their own.
 //
 // On 64-bit Windows its twin kbhost64.exe holds the hook for 64-bit programs: Pause stops the twin,
 // which removes its hook as it ends, and Resume and Restart bindings start a new one, which installs
@@ -43,6 +44,7 @@ private:
     void Pump();
     void AddIcon();
     void ShowPosted();
+    bool TakeMessage(MSG& msg) override;
     bool StartsWithWindowsNow() const;
 
     // HostPort: what only the notification area has.
@@ -59,13 +61,12 @@ private:
 
     HICON IconOf(HostIcon icon) const;
 
-    // What waits for the tray window's next posted message: a box, the menu, a shell verb.
+    // What waits for the tray window's next posted message: a box, or the menu.
     struct Posted {
-        enum Kind { Box, Menu, Shell } kind;
+        enum Kind { Box, Menu } kind;
         std::string context;
         std::string error;
         std::vector<TrayMenuItem> items;
-        HostAction action;
     };
 
     HINSTANCE instance_;

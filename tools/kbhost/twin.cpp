@@ -4,7 +4,6 @@
 
 #include "tools/kbhost/host.h"
 
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <utility>
@@ -61,15 +60,19 @@ bool TwinWanted() {
     return IsWow64Process(GetCurrentProcess(), &wow64) && wow64;
 }
 
-TwinReport StartTwin(UniqueHandle& twin, const char* host, DWORD creationFlags) {
+bool TwinChange::Start(const char* host, DWORD creationFlags, TwinReport& report) {
     char program[MAX_PATH];
     char module[MAX_PATH];
-    if (!PathBesideModule(nullptr, TwinProgram, program) || !PathBesideModule(nullptr, TwinModule, module))
-        return {false, std::string(NotRemapped) + "the folder of this program is too long a path for " + TwinProgram};
+    if (!PathBesideModule(nullptr, TwinProgram, program) || !PathBesideModule(nullptr, TwinModule, module)) {
+        report = {false, std::string(NotRemapped) + "the folder of this program is too long a path for " + TwinProgram};
+        return false;
+    }
     for (const char* path : {program, module}) {
-        if (GetFileAttributesA(path) == INVALID_FILE_ATTRIBUTES)
-            return {false, std::string(NotRemapped) + "cannot find " + path + " (" + TwinProgram + " and " +
-                               TwinModule + " belong in the folder of " + host + ")"};
+        if (GetFileAttributesA(path) == INVALID_FILE_ATTRIBUTES) {
+            report = {false, std::string(NotRemapped) + "cannot find " + path + " (" + TwinProgram + " and " +
+                                 TwinModule + " belong in the folder of " + host + ")"};
+            return false;
+        }
     }
 
     // The twin inherits this process, the event it sets when its hook is installed, and copies of
@@ -77,12 +80,16 @@ TwinReport StartTwin(UniqueHandle& twin, const char* host, DWORD creationFlags) 
     // no other inheritable handle.
     SECURITY_ATTRIBUTES inherit = {sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
     UniqueHandle ready(CreateEventA(&inherit, TRUE, FALSE, nullptr));
-    if (ready.get() == nullptr)
-        return {false, std::string(NotRemapped) + "cannot create an event: " + SystemMessage(GetLastError())};
+    if (ready.get() == nullptr) {
+        report = {false, std::string(NotRemapped) + "cannot create an event: " + SystemMessage(GetLastError())};
+        return false;
+    }
     UniqueHandle self(InheritableCopy(GetCurrentProcess()));
-    if (self.get() == nullptr)
-        return {false, std::string(NotRemapped) + "cannot pass this process to " + TwinProgram + ": " +
-                           SystemMessage(GetLastError())};
+    if (self.get() == nullptr) {
+        report = {false, std::string(NotRemapped) + "cannot pass this process to " + TwinProgram + ": " +
+                             SystemMessage(GetLastError())};
+        return false;
+    }
     UniqueHandle input(InheritableStdHandle(STD_INPUT_HANDLE));
     UniqueHandle output(InheritableStdHandle(STD_OUTPUT_HANDLE));
     UniqueHandle error(InheritableStdHandle(STD_ERROR_HANDLE));
@@ -97,47 +104,86 @@ TwinReport StartTwin(UniqueHandle& twin, const char* host, DWORD creationFlags) 
     startup.hStdOutput = output.get();
     startup.hStdError = error.get();
     PROCESS_INFORMATION started;
-    // What this program has printed comes before the twin's lines.
-    std::fflush(stdout);
-    std::fflush(stderr);
     if (!CreateProcessA(program, &commandLine[0], nullptr, nullptr, TRUE, creationFlags, nullptr, nullptr, &startup,
-                        &started))
-        return {false, std::string(NotRemapped) + "cannot start " + program + ": " +
-                           SystemMessage(GetLastError(), program)};
+                        &started)) {
+        report = {false, std::string(NotRemapped) + "cannot start " + program + ": " +
+                             SystemMessage(GetLastError(), program)};
+        return false;
+    }
     const UniqueHandle thread(started.hThread);  // never waited on
-    UniqueHandle process(started.hProcess);
-
-    HANDLE waits[2] = {ready.get(), process.get()};
-    const DWORD woken = WaitForMultipleObjects(2, waits, FALSE, TwinStartWaitMs);
-    if (woken == WAIT_OBJECT_0) {
-        twin = std::move(process);
-        return {true, ""};
-    }
-    if (woken == WAIT_OBJECT_0 + 1) {
-        DWORD status = 0;
-        GetExitCodeProcess(process.get(), &status);
-        return {false, std::string(NotRemapped) + TwinProgram + " ended with exit status " + std::to_string(status) +
-                           " (its own lines say why)"};
-    }
-    TerminateProcess(process.get(), 1);
-    return {false, std::string(NotRemapped) + TwinProgram + " did not install its hook within " +
-                       std::to_string(TwinStartWaitMs / 1000) + " seconds; ended it"};
+    process_.Reset(started.hProcess);
+    ready_ = std::move(ready);
+    kind_ = Kind::Starting;
+    deadline_ = GetTickCount() + TwinStartWaitMs;
+    return true;
 }
 
-TwinReport StopTwin(UniqueHandle& twin) {
-    if (twin.get() == nullptr) return {true, ""};
+void TwinChange::Stop(UniqueHandle& twin) {
+    if (twin.get() == nullptr) return;
     const UniqueHandle stop(OpenEventA(EVENT_MODIFY_STATE, FALSE, Flavour64.stopName));
     if (stop.valid()) SetEvent(stop.get());
-    DWORD status = 0;
-    TwinReport report{true, ""};
-    if (WaitForSingleObject(twin.get(), TwinStopWaitMs) != WAIT_OBJECT_0) {
-        TerminateProcess(twin.get(), 1);
-        report = {false, std::string(TwinProgram) + " did not stop within " + std::to_string(TwinStopWaitMs / 1000) +
-                             " seconds; ended it"};
-    } else if (GetExitCodeProcess(twin.get(), &status) && status != 0) {
-        report = {false, std::string(TwinProgram) + " ended with exit status " + std::to_string(status) +
-                             " (its own lines say why)"};
+    process_ = std::move(twin);
+    kind_ = Kind::Stopping;
+    deadline_ = GetTickCount() + TwinStopWaitMs;
+}
+
+void TwinChange::GiveUp() {
+    if (kind_ == Kind::Starting) TerminateProcess(process_.get(), 1);
+    kind_ = Kind::None;
+    ready_.Reset();
+    process_.Reset();
+}
+
+HANDLE TwinChange::waitHandle() const {
+    if (kind_ == Kind::Starting) return ready_.get();
+    if (kind_ == Kind::Stopping) return process_.get();
+    return nullptr;
+}
+
+DWORD TwinChange::Remaining() const {
+    if (kind_ == Kind::None) return INFINITE;
+    const DWORD left = deadline_ - GetTickCount();
+    // Past the deadline the difference wraps to a large number.
+    return left > TwinStartWaitMs ? 0 : left;
+}
+
+bool TwinChange::Settle(UniqueHandle& twin, TwinReport& report) {
+    const bool timedOut = Remaining() == 0;
+    if (kind_ == Kind::Starting) {
+        if (WaitForSingleObject(ready_.get(), 0) == WAIT_OBJECT_0) {
+            twin = std::move(process_);
+            report = {true, ""};
+        } else if (WaitForSingleObject(process_.get(), 0) == WAIT_OBJECT_0) {
+            DWORD status = 0;
+            GetExitCodeProcess(process_.get(), &status);
+            report = {false, std::string(NotRemapped) + TwinProgram + " ended with exit status " +
+                                 std::to_string(status) + " (its own lines say why)"};
+        } else if (timedOut) {
+            TerminateProcess(process_.get(), 1);
+            report = {false, std::string(NotRemapped) + TwinProgram + " did not install its hook within " +
+                                 std::to_string(TwinStartWaitMs / 1000) + " seconds; ended it"};
+        } else {
+            return false;
+        }
+    } else if (kind_ == Kind::Stopping) {
+        DWORD status = 0;
+        if (WaitForSingleObject(process_.get(), 0) == WAIT_OBJECT_0) {
+            report = {true, ""};
+            if (GetExitCodeProcess(process_.get(), &status) && status != 0)
+                report = {false, std::string(TwinProgram) + " ended with exit status " + std::to_string(status) +
+                                     " (its own lines say why)"};
+        } else if (timedOut) {
+            TerminateProcess(process_.get(), 1);
+            report = {false, std::string(TwinProgram) + " did not stop within " +
+                                 std::to_string(TwinStopWaitMs / 1000) + " seconds; ended it"};
+        } else {
+            return false;
+        }
+    } else {
+        return false;
     }
-    twin.Reset();
-    return report;
+    kind_ = Kind::None;
+    ready_.Reset();
+    process_.Reset();
+    return true;
 }

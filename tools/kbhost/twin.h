@@ -33,14 +33,37 @@ struct TwinReport {
     std::string line;
 };
 
-// Starts kbhost64.exe from the folder of this program, with this program's standard handles and
-// the given process creation flags (CREATE_NO_WINDOW from a host without a console, which would
-// otherwise give the twin a console window of its own), and waits until it has installed its hook
-// or has ended. When kbhost64.exe or keybind64.dll is missing, or the twin fails, the line says
-// that 64-bit programs will not be remapped and why; host names the program file that they belong
-// beside ("kbhost.exe"). twin then holds the twin's process.
-TwinReport StartTwin(UniqueHandle& twin, const char* host, DWORD creationFlags);
+// A start or a stop of the twin under way. Nothing here waits: the host's message loop waits on
+// waitHandle() with Remaining() as its bound (a message wait, so that the hook's calls for
+// programs of the other bitness go on), and asks Settle when either comes.
+class TwinChange {
+public:
+    // Starts kbhost64.exe from the folder of this program, with this program's standard handles
+    // and the given process creation flags (CREATE_NO_WINDOW from a host without a console, which
+    // would otherwise give the twin a console window of its own). False, with report saying why,
+    // when it cannot be started at all: kbhost64.exe or keybind64.dll missing (host names the
+    // program file that they belong beside, "kbhost.exe"), or CreateProcess failing.
+    bool Start(const char* host, DWORD creationFlags, TwinReport& report);
+    // Asks the twin (held in twin) to stop: sets its stop event. Nothing is under way when no twin
+    // runs.
+    void Stop(UniqueHandle& twin);
+    // Ends a twin that is still starting (its hook goes with its process); nothing is then under way.
+    void GiveUp();
+    bool pending() const { return kind_ != Kind::None; }
+    // What the loop waits for: the ready event while starting, the process while stopping; and the
+    // second handle of a start, the process, whose end before the ready event is a failure.
+    HANDLE waitHandle() const;
+    HANDLE processHandle() const { return kind_ == Kind::Starting ? process_.get() : nullptr; }
+    // How long until the change is given up (ms), from now.
+    DWORD Remaining() const;
+    // After the loop woke for it (or its wait ran out): true, with report, once the change is
+    // settled; a twin that started is then held in twin, one that stopped is let go of.
+    bool Settle(UniqueHandle& twin, TwinReport& report);
 
-// Sets the twin's stop event (kbhost64's) and waits until it has ended; ends it when it does not
-// stop in time. Nothing to do when no twin runs.
-TwinReport StopTwin(UniqueHandle& twin);
+private:
+    enum class Kind { None, Starting, Stopping };
+    Kind kind_ = Kind::None;
+    UniqueHandle ready_;
+    UniqueHandle process_;
+    DWORD deadline_ = 0;  // GetTickCount() when it is given up
+};
