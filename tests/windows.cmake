@@ -5,7 +5,8 @@
 #   test_app.exe   a window with real Edit controls that reports what they show;
 #   notepad_probe.exe  reads and sets a running Notepad's page from outside its process;
 #   test_tray.exe  posts kbhostw's menu commands and reads its windows;
-#   test_version.exe  reads binaries' version resources.
+#   test_version.exe  reads binaries' version resources;
+#   slow_twin.exe  a stand-in for kbhost64.exe that takes a minute to start.
 
 # GoogleTest from the sources Debian's googletest package ships, built with this toolchain.
 set(KB_GTEST_SOURCE_DIR /usr/src/googletest CACHE PATH "GoogleTest sources to build for Windows")
@@ -63,5 +64,7 @@ endif()
 add_executable(test_tray ${CMAKE_CURRENT_SOURCE_DIR}/e2e/test_tray.cpp)
 target_link_libraries(test_tray PRIVATE kbhostrules user32 kernel32 shell32 advapi32)
 target_include_directories(test_tray PRIVATE ${PROJECT_SOURCE_DIR})
+add_executable(slow_twin ${CMAKE_CURRENT_SOURCE_DIR}/e2e/slow_twin.cpp)
+target_link_libraries(slow_twin PRIVATE kernel32)
 add_executable(test_version ${CMAKE_CURRENT_SOURCE_DIR}/e2e/test_version.cpp)
 target_link_libraries(test_version PRIVATE version kernel32)

@@ -225,6 +225,7 @@ void Deliver(HostModel& model, LogPort& port, const std::string& event) {
     else if (event == "waiting fails") model.WaitFailed("Invalid handle. (error 6)");
     else if (event == "the session ends") model.SessionEnds();
     else if (event == "twin ends") model.TwinEnded(3);
+    else if (event == "keys come to the host") model.ProgramsNotReached("32-bit", 3);
     else if (event == "save a clean file") { port.Save(CtrlFEnd); model.FileSettled(); }
     else if (event == "save C-f RIGHT") { port.Save(CtrlFRight); model.FileSettled(); }
     else if (event == "save a file with a mistake") { port.Save(NoKey); model.FileSettled(); }
@@ -264,10 +265,11 @@ struct Story {
     int status;                         // the exit status, or -1 while the host still runs
 };
 
-// line with the words of front in place of {shower}, {remedy} and {hint}.
+// line with the words of front in place of {shower}, {remedy}, {hint} and {reinstall}.
 std::string Worded(std::string line, const HostFront& front) {
     const std::pair<const char*, const char*> words[] = {
-        {"{shower}", front.shower}, {"{remedy}", front.remedy}, {"{hint}", front.installedHint}};
+        {"{shower}", front.shower}, {"{remedy}", front.remedy}, {"{hint}", front.installedHint},
+        {"{reinstall}", front.reinstall}};
     for (const auto& word : words)
         for (size_t at = line.find(word.first); at != std::string::npos; at = line.find(word.first))
             line.replace(at, std::string(word.first).size(), word.second);
@@ -313,6 +315,10 @@ const std::vector<std::string> Removes = {"stop the twin", "remove the hook", "s
 const std::string PausedTip = "icon, paused: \"keybind: paused\"";
 const std::vector<std::string> Pauses = Join({Removes, {PausedTip, "say: paused"}});
 const std::vector<std::string> Stops = {"end the loop, cleanly, status 0", "say: stopped"};
+const std::string NotReached =
+    "32-bit programs are not being reached: 3 key presses in them came to keybind's hook in this host instead, which "
+    "Windows does when a hook of the other bitness is ahead of keybind's in the chain; {reinstall} to put keybind's "
+    "ahead again";
 const std::string NoKeyFinding = "print: C:\\keybind\\kbkey.xml:3:42: error: no key named \"NOKEY\"";
 const std::string NoKeyCount =
     "say: 1 error and 0 warnings in C:\\keybind\\kbkey.xml ({shower} shows them again)";
@@ -428,6 +434,20 @@ TEST(HostModel, StartsAndStops) {
          0},
         {"taskbar-created-shows-the-icon-afresh", Tray, {}, {"start", "taskbar created"},
          Join({Starts, {"icon afresh, remapping: \"keybind: remapping (C:\\keybind\\kbkey.xml)\""}}), -1},
+        // A broken chain is said once an install, by a line, a balloon and the check window.
+        {"programs-not-reached-are-reported-once", Both, {},
+         {"start", "keys come to the host", "keys come to the host"},
+         Join({Starts, {"say: " + NotReached, "warning balloon: keybind: 32-bit programs are not reached: " + NotReached + "."}}),
+         -1},
+        {"programs-not-reached-are-reported-again-after-a-restart", Tray, {},
+         {"start", "keys come to the host", "command restart", "keys come to the host", "command check"},
+         Join({Starts, {"say: " + NotReached, "warning balloon: keybind: 32-bit programs are not reached: " + NotReached + "."},
+               Removes, {PausedTip}, Starts,
+               {"say: " + NotReached, "warning balloon: keybind: 32-bit programs are not reached: " + NotReached + ".",
+                "read the file",
+                "check window: C:\\keybind\\kbkey.xml | No mistakes; 1 binding in 1 mode is in use. [" + NotReached +
+                    ".] / mode 1 cls=\"Edit\""}}),
+         -1},
         {"icon-refused-for-a-minute-says-so-in-a-box", Tray, {}, {"start", "icon refused for a minute"},
          Join({Starts, {"box: keybind runs without its icon. | the notification area did not take keybind's icon "
                         "within 60 seconds; stop it with \"kbhost --stop\""}}),

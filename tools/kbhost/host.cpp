@@ -130,6 +130,7 @@ bool HostModule::Load(const HostFlavour& flavour, std::string& error) {
     setHook_ = ExportOf<ControlExport>(module_.get(), "Keybind_SetHook");
     freeHook_ = ExportOf<ControlExport>(module_.get(), "Keybind_FreeHook");
     notifyBindings_ = ExportOf<ControlExport>(module_.get(), "Keybind_NotifyBindings");
+    skippedCalls_ = ExportOf<ControlExport>(module_.get(), "Keybind_SkippedCalls");
     if (setHook_ == nullptr || freeHook_ == nullptr || notifyBindings_ == nullptr) {
         error = std::string(modulePath_) +
                 " is not this version of keybind's module: it lacks Keybind_SetHook, Keybind_FreeHook or "

@@ -78,6 +78,10 @@ public:
     // Keybind_NotifyBindings: every program of this module looks for newly published bindings at
     // its next key-down.
     void NotifyBindings() { notifyBindings_(); }
+    // Keybind_SkippedCalls: the calls of the hook that Windows made in this program for programs of
+    // the module's own bitness since the hook was installed (their own hook was skipped); 0 from
+    // a module without the export.
+    int SkippedCalls() const { return skippedCalls_ != nullptr ? skippedCalls_() : 0; }
 
 private:
     typedef int (*ControlExport)();
@@ -85,6 +89,7 @@ private:
     ControlExport setHook_ = nullptr;
     ControlExport freeHook_ = nullptr;
     ControlExport notifyBindings_ = nullptr;
+    ControlExport skippedCalls_ = nullptr;
     char modulePath_[MAX_PATH] = {};
     char bindingPath_[MAX_PATH] = {};
 };

@@ -3,6 +3,13 @@
 
 #include "tools/kbhost/host_output.h"
 
+namespace {
+
+// How often the module's count of skipped calls is looked at.
+const DWORD SkipLookMs = 2000;
+
+}  // namespace
+
 bool HostEdge::Open(const HostFlavour& flavour, std::string& error) {
     if (!session_.Open(flavour, error) || !module_.Load(flavour, error) || !bindings_.Open(module_, true, error))
         return false;
@@ -49,6 +56,8 @@ void HostEdge::PumpOnce(DWORD maxWaitMs) {
     const DWORD startingAt = add(change_.processHandle());
     const DWORD twinAt = add(change_.pending() ? nullptr : twin_.get());
     DWORD timeout = maxWaitMs;
+    // The count of skipped calls is looked at every so often while the hook is in.
+    if (hookIn_ && !skipsReported_ && SkipLookMs < timeout) timeout = SkipLookMs;
     const DWORD watchWait = watching_ ? watch_.WaitMs() : INFINITE;
     if (watchWait < timeout) timeout = watchWait;
     if (change_.Remaining() < timeout) timeout = change_.Remaining();
@@ -77,6 +86,12 @@ void HostEdge::PumpOnce(DWORD maxWaitMs) {
         TwinSettled();
     if ((woken == WAIT_OBJECT_0 + watchAt || woken == WAIT_TIMEOUT) && watching_ && watch_.Due())
         Deliver([](HostModel& m) { m.FileSettled(); });
+    const int skipped = hookIn_ && !skipsReported_ ? module_.SkippedCalls() : 0;
+    if (skipped > 0) {
+        skipsReported_ = true;
+        const std::string bitness = sizeof(void*) == 8 ? "64-bit" : "32-bit";
+        Deliver([bitness, skipped](HostModel& m) { m.ProgramsNotReached(bitness, skipped); });
+    }
     MSG msg;
     while (!stopped() && PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
         if (msg.message == WM_QUIT) {
@@ -140,12 +155,15 @@ void HostEdge::Publish(const std::string& bytes, bool read) {
 void HostEdge::InstallHook() {
     std::string error;
     const bool ok = module_.Install(error);
+    hookIn_ = ok;
+    skipsReported_ = false;
     Queue([ok, error](HostModel& m) { m.HookInstalled(ok, error); });
 }
 
 void HostEdge::RemoveHook() {
     std::string error;
     const bool ok = module_.Remove(error);
+    if (ok) hookIn_ = false;
     Queue([ok, error](HostModel& m) { m.HookRemoved(ok, error); });
 }
 

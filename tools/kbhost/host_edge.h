@@ -109,4 +109,6 @@ private:
     HostModel* model_ = nullptr;
     std::deque<Answer> queue_;
     bool delivering_ = false;
+    bool hookIn_ = false;
+    bool skipsReported_ = false;  // the model has been told of skipped calls since the install
 };

@@ -5,8 +5,9 @@
 #include "tools/kbhost/tray_text.h"
 
 const HostFront ConsoleFront = {"\"kbkey check\"", "start kbhost again", "; stop with Ctrl+C or \"kbhost --stop\"",
-                                true};
-const HostFront TrayFront = {"\"Check bindings...\"", "save it (or choose \"Restart bindings\")", "", false};
+                                "start kbhost again", true};
+const HostFront TrayFront = {"\"Check bindings...\"", "save it (or choose \"Restart bindings\")", "",
+                             "choose Restart bindings", false};
 
 namespace {
 
@@ -206,6 +207,19 @@ void HostModel::IconRefused(int seconds) {
                                                 std::to_string(seconds) + " seconds; stop it with \"kbhost --stop\"");
 }
 
+void HostModel::ProgramsNotReached(const std::string& bitness, int calls) {
+    // Said once an install: the count goes on while the chain stays as it is.
+    if (!Admit(HostEventKind::TwinEnded) || !chainNote_.empty() || !hookInstalled_) return;
+    chainNote_ = bitness + " programs are not being reached: " + std::to_string(calls) +
+                 (calls == 1 ? " key press" : " key presses") +
+                 " in them came to keybind's hook in this host instead, which Windows does when a hook of the other "
+                 "bitness is ahead of keybind's in the chain; " + front_.reinstall + " to put keybind's ahead again";
+    port_.Say(chainNote_);
+    ShowBalloon({"keybind: " + bitness + " programs are not reached", Capitalised(chainNote_) + ".",
+                 TrayBalloonKind::Warning});
+    port_.RefreshCheckWindow(CheckWindowText());
+}
+
 // ---- the answers
 
 void HostModel::FileRead(const HostTake& take) {
@@ -292,6 +306,7 @@ void HostModel::HookInstalled(bool ok, const std::string& error) {
         return BeginRemove();
     }
     hookInstalled_ = true;
+    chainNote_.clear();
     port_.Say("hook installed; the module reads its bindings from " + bindingPath_ + front_.installedHint);
     if (stopWaiting_) return BeginStop(stopBoxes_);
     state_ = InUseState();
@@ -660,6 +675,7 @@ std::vector<std::string> HostModel::Notes() const {
             "keys without end. Fix the file and save it, or choose Restart bindings in keybind's menu.");
     if (state_ == HostState::Paused) notes.push_back("keybind is paused: choose Resume in its menu to remap again.");
     if (hookInstalled_ && !twinNote_.empty()) notes.push_back(twinNote_);
+    if (hookInstalled_ && !chainNote_.empty()) notes.push_back(Capitalised(chainNote_) + ".");
     return notes;
 }
 

@@ -134,6 +134,7 @@ struct HostFront {
     const char* shower;         // what shows the findings again
     const char* remedy;         // what to do once a file that feeds back is mended
     const char* installedHint;  // after "hook installed; ...": how to stop
+    const char* reinstall;      // how to install the hooks again
     bool refusalStops;          // a file that feeds back at the start ends the host (status 1)
 };
 extern const HostFront ConsoleFront;
@@ -184,6 +185,10 @@ public:
     void SessionEnds();  // no message boxes any more; the edge holds the end until stopped()
     void TaskbarCreated();
     void IconRefused(int seconds);  // the notification area has not taken the icon for so long
+    // Windows called this program's hook, in this program, for calls key presses of programs of
+    // its own bitness ("32-bit"): the hook inside them was skipped, as when a hook of the other
+    // bitness is ahead of it in the chain.
+    void ProgramsNotReached(const std::string& bitness, int calls);
 
     // The answers to the port's calls.
     void FileRead(const HostTake& take);
@@ -260,6 +265,7 @@ private:
     std::string appliedAt_;     // when a save last applied
     bool notApplied_ = false;   // the last file read was not applied
     std::string twinNote_;      // why 64-bit programs are not remapped; empty when they are
+    std::string chainNote_;     // why programs of this host's bitness are not reached; empty when they are
 };
 
 // The bytes that the icon's tooltip may hold: the shell's field takes 128 with the NUL.
