@@ -30,7 +30,7 @@ bool BindingWatch::Start(const char* path, std::string& error) {
                 SystemMessage(GetLastError());
         return false;
     }
-    state_ = StartSettle(Look(path_));
+    state_ = StartSettle(::Look(path_));
     return true;
 }
 
@@ -39,11 +39,13 @@ DWORD BindingWatch::WaitMs() const {
     return wait == NoSettleWait ? INFINITE : wait;
 }
 
-bool BindingWatch::Due() {
-    // Asked again for the next change before the file is looked at, so that none is missed.
+void BindingWatch::Changed() {
     if (notification_.valid() && WaitForSingleObject(notification_.get(), 0) == WAIT_OBJECT_0)
         FindNextChangeNotification(notification_.get());
-    return FileSettled(state_, Look(path_), GetTickCount());
 }
 
-void BindingWatch::Rebase() { state_ = StartSettle(Look(path_)); }
+WatchedFile BindingWatch::Look() const { return ::Look(path_); }
+
+bool BindingWatch::Settled(const WatchedFile& file) { return FileSettled(state_, file, GetTickCount()); }
+
+void BindingWatch::Rebase(const WatchedFile& file) { state_ = StartSettle(file); }

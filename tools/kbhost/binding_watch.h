@@ -20,14 +20,20 @@ public:
     bool Start(const char* path, std::string& error);
     // Set when the folder changes: the host's message loop waits on it.
     HANDLE handle() const { return notification_.get(); }
-    // How long the message loop may wait before Due must be asked (INFINITE: until the handle).
+    // How long the message loop may wait before the file must be looked at again (INFINITE: until
+    // the handle).
     DWORD WaitMs() const;
-    // After the handle was set, or the wait ran out: true when the file has settled since it changed
-    // and is to be checked now.
-    bool Due();
-    // The host has just checked the file some other way (Restart bindings, Resume): the watch goes
-    // on from the file as it is now.
-    void Rebase();
+    // After the handle was set: asks for the next change, so that none is missed.
+    void Changed();
+    // What the host sees of the file now, without opening it. A look at the file system, which may
+    // wait (a folder on a network): the host makes it on a thread of its own.
+    WatchedFile Look() const;
+    // The file as Look saw it, after the handle was set or the wait ran out: true when it has
+    // settled since it changed and is to be checked now.
+    bool Settled(const WatchedFile& file);
+    // The host is about to check the file some other way (Restart bindings, Resume): the watch goes
+    // on from the file as Look saw it then.
+    void Rebase(const WatchedFile& file);
 
 private:
     UniqueChangeNotification notification_;

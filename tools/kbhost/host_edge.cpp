@@ -58,7 +58,8 @@ void HostEdge::PumpOnce(DWORD maxWaitMs) {
     DWORD timeout = maxWaitMs;
     // The count of skipped calls is looked at every so often while the hook is in.
     if (hookIn_ && !skipsReported_ && SkipLookMs < timeout) timeout = SkipLookMs;
-    const DWORD watchWait = watching_ ? watch_.WaitMs() : INFINITE;
+    // While a look is under way its answer wakes the loop.
+    const DWORD watchWait = watching_ && !looking_ ? watch_.WaitMs() : INFINITE;
     if (watchWait < timeout) timeout = watchWait;
     if (change_.Remaining() < timeout) timeout = change_.Remaining();
 
@@ -84,8 +85,7 @@ void HostEdge::PumpOnce(DWORD maxWaitMs) {
     if (change_.pending() && (woken == WAIT_OBJECT_0 + changeAt || woken == WAIT_OBJECT_0 + startingAt ||
                               change_.Remaining() == 0))
         TwinSettled();
-    if ((woken == WAIT_OBJECT_0 + watchAt || woken == WAIT_TIMEOUT) && watching_ && watch_.Due())
-        Deliver([](HostModel& m) { m.FileSettled(); });
+    if ((woken == WAIT_OBJECT_0 + watchAt || woken == WAIT_TIMEOUT) && watching_) LookAtFile();
     const int skipped = hookIn_ && !skipsReported_ ? module_.SkippedCalls() : 0;
     if (skipped > 0) {
         skipsReported_ = true;
@@ -102,6 +102,22 @@ void HostEdge::PumpOnce(DWORD maxWaitMs) {
         TranslateMessage(&msg);
         DispatchMessageA(&msg);
     }
+}
+
+// The look at the file is the worker's; what it saw is weighed here, where the watch's state is
+// kept. One look at a time: changes that come meanwhile are seen by the next.
+void HostEdge::LookAtFile() {
+    watch_.Changed();
+    if (looking_) return;
+    looking_ = true;
+    const BindingWatch* watch = &watch_;
+    worker_.Post([this, watch] {
+        const WatchedFile file = watch->Look();
+        return Answer([this, file](HostModel& m) {
+            looking_ = false;
+            if (watch_.Settled(file)) m.FileSettled();
+        });
+    });
 }
 
 void HostEdge::TakeAnswers(HostWorker& worker) {
@@ -130,8 +146,15 @@ void HostEdge::ShowError(const std::string&, const std::string& error) {
     Queue([](HostModel& m) { m.BoxClosed(); });
 }
 
+// Before the file is read, on the same worker: the watch goes on from the file as it was just
+// before that read.
 void HostEdge::RebaseWatch() {
-    if (watching_) watch_.Rebase();
+    if (!watching_) return;
+    const BindingWatch* watch = &watch_;
+    worker_.Post([this, watch] {
+        const WatchedFile file = watch->Look();
+        return Answer([this, file](HostModel&) { watch_.Rebase(file); });
+    });
 }
 
 void HostEdge::ReadFile() {

@@ -92,6 +92,7 @@ protected:
 
 private:
     void TakeAnswers(HostWorker& worker);
+    void LookAtFile();
     void TwinSettled();
 
     const char* program_;
@@ -102,6 +103,7 @@ private:
     HostBindings bindings_;
     BindingWatch watch_;
     bool watching_ = false;
+    bool looking_ = false;  // a look at the file is under way on the worker
     UniqueHandle twin_;    // the twin that runs
     TwinChange change_;    // its start or stop under way
     HostWorker worker_;    // the file, publishing, the nudge

@@ -286,10 +286,14 @@ void TrayHost::Open(HostAction action) {
     });
 }
 
+// The registry, like the shell, is written on the shell's thread.
 void TrayHost::SetStartWithWindows(bool on) {
-    std::string error;
-    const bool ok = ::SetStartWithWindows(on, programPath_, error);
-    Queue([on, ok, error](HostModel& m) { m.StartWithWindowsSet(on, ok, error); });
+    const std::string program = programPath_;
+    shell().Post([on, program] {
+        std::string error;
+        const bool ok = ::SetStartWithWindows(on, program.c_str(), error);
+        return Answer([on, ok, error](HostModel& m) { m.StartWithWindowsSet(on, ok, error); });
+    });
 }
 
 void TrayHost::EndLoop(bool clean, int status) {
