@@ -2,12 +2,13 @@
 # The thread of a host that installed the hook never waits: Windows marshals the hook's calls for
 # programs of the other bitness to it, so every key pressed in them would wait too. A host whose
 # standard output is a pipe that nobody reads still installs its hook and passes keys on, and
-# stops when asked; a twin that takes its time to start holds up neither the host's window nor
-# its stop.
+# stops when asked, in both bitnesses; a twin that takes its time to start holds up neither the
+# host's window nor its stop.
 source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/tools.sh"
 source "$(dirname "$0")/tray.sh"
 e2e_require kbhost.exe kbhostw.exe test_tray.exe slow_twin.exe
+e2e_require --64 kbhost64.exe keybind64.dll test_app64.exe
 e2e_begin
 
 # threads_spawn_stuck NAME COMMAND...: starts COMMAND as the case's process NAME, as e2e_spawn
@@ -32,28 +33,41 @@ threads_remapped() {
     e2e_press_only "$1" C-f && [[ $(e2e_last_mark "$1") != *" sel=0,0 "* ]]
 }
 
-# A binding file whose check prints some 2,000 warnings (each later C-f replaces the one before):
-# far more than the pipe holds.
-e2e_case stuck-output-holds-up-no-key
-{
-    echo '<keybind>'
-    echo '  <mode cls="Edit">'
-    for _ in $(seq 2000); do echo '    <command type="keyseq" trigger="C-f">RIGHT</command>'; done
-    echo '  </mode>'
-    echo '</keybind>'
-} | e2e_bindings
-e2e_app_start A --text hello
-cp "$(e2e_exe kbhost.exe)" "$(e2e_dir)/"
-threads_spawn_stuck host env WINEDEBUG=-all wine "$(e2e_dir kbhost.exe)"
-e2e_focus A
-e2e_ok && { kb_poll "$E2E_TIMEOUT" threads_remapped A || e2e_fail "kbhost whose output nobody reads remapped no key"; }
-e2e_press A C-f "sel=2,2 text=hello"
-e2e_ok && { e2e_run stop "$E2E_TIMEOUT" wine "$(e2e_dir kbhost.exe)" --stop ||
-    e2e_fail "kbhost --stop failed: $(e2e_text stop err)"; }
-e2e_ok && { e2e_await_end host || e2e_fail "kbhost whose output nobody reads did not end"; }
-e2e_press A C-f "sel=2,2 text=hello"
-exec {THREADS_HOLD}>&-
-e2e_end
+# threads_stuck_case BITS: a binding file whose check prints some 2,000 warnings (each later C-f
+# replaces the one before), far more than the pipe holds, for the host of BITS (32: kbhost.exe and
+# a 32-bit program; 64: kbhost64.exe on its own and a 64-bit program).
+threads_stuck_case() {
+    local bits=$1 host=kbhost app=()
+    e2e_case "stuck-output-holds-up-no-key-$bits" "$E2E_BIN"/keybind.dll "$E2E_BIN64"/keybind64.dll
+    {
+        echo '<keybind>'
+        echo '  <mode cls="Edit">'
+        for _ in $(seq 2000); do echo '    <command type="keyseq" trigger="C-f">RIGHT</command>'; done
+        echo '  </mode>'
+        echo '</keybind>'
+    } | e2e_bindings
+    if [ "$bits" = 64 ]; then
+        host=kbhost64
+        app=(--exe "$E2E_BIN64/test_app64.exe")
+        cp "$E2E_BIN64/kbhost64.exe" "$(e2e_dir)/"
+    else
+        cp "$(e2e_exe kbhost.exe)" "$(e2e_dir)/"
+    fi
+    e2e_app_start A "${app[@]}" --text hello
+    threads_spawn_stuck host env WINEDEBUG=-all wine "$(e2e_dir "$host.exe")"
+    e2e_focus A
+    e2e_ok && { kb_poll "$E2E_TIMEOUT" threads_remapped A || e2e_fail "$host whose output nobody reads remapped no key"; }
+    e2e_press A C-f "sel=2,2 text=hello"
+    e2e_ok && { e2e_run stop "$E2E_TIMEOUT" wine "$(e2e_dir "$host.exe")" --stop ||
+        e2e_fail "$host --stop failed: $(e2e_text stop err)"; }
+    e2e_ok && { e2e_await_end host || e2e_fail "$host whose output nobody reads did not end"; }
+    e2e_press A C-f "sel=2,2 text=hello"
+    exec {THREADS_HOLD}>&-
+    e2e_end
+}
+
+threads_stuck_case 32
+threads_stuck_case 64
 
 # The stand-in twin takes a minute to start, three times as long as a host waits for one.
 e2e_case slow-twin-start-holds-up-nothing
