@@ -20,7 +20,9 @@ bool Execute(HWND owner, const char* verb, const char* file, const char* paramet
     SHELLEXECUTEINFOA info;
     std::memset(&info, 0, sizeof info);
     info.cbSize = sizeof info;
-    info.fMask = SEE_MASK_FLAG_NO_UI;
+    // NOASYNC: the verbs run on a thread of their own that pumps no messages, which an
+    // activation that goes on after the call (DDE) would need.
+    info.fMask = SEE_MASK_FLAG_NO_UI | SEE_MASK_NOASYNC;
     info.hwnd = owner;
     info.lpVerb = verb;
     info.lpFile = file;
