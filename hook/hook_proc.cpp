@@ -35,16 +35,35 @@ KeyCode LiveKeyCode(WPARAM wParam) {
     return static_cast<KeyCode>(code | VirtualKeyOf(static_cast<KeyCode>(wParam)));
 }
 
+// Whether a process runs with this module's bitness: both run under WOW64 (32-bit programs on
+// 64-bit Windows), or neither does. False when the process cannot be asked.
+bool HasThisBitness(DWORD process) {
+    HANDLE handle = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, process);
+    if (handle == nullptr) return false;
+    BOOL wow64 = FALSE;
+    BOOL ownWow64 = FALSE;
+    const bool known = IsWow64Process(handle, &wow64) && IsWow64Process(GetCurrentProcess(), &ownWow64);
+    CloseHandle(handle);
+    return known && (wow64 != FALSE) == (ownWow64 != FALSE);
+}
+
 // On 64-bit Windows the hook of one bitness is called for programs of the other bitness inside
 // the host that installed it, not inside the program: there the focus and parent windows are the
 // host's, so the context would be wrong. The twin module of the other bitness handles those keys
 // inside the program itself, so here they are only passed on. In the host's own windows, and in
 // every other process, the hook acts as usual.
+//
+// A call that reaches the host for a program of this module's own bitness means that the system
+// did not run the hook inside that program (a hook of the other bitness ahead of this one in the
+// chain passed the key on from its own host): it is counted for the host to report, and passed on
+// all the same, since the context here is the host's.
 bool IsMarshalledFromOtherProcess() {
     if (!HookInstalledHere) return false;
     DWORD owner = 0;
     GetWindowThreadProcessId(GetForegroundWindow(), &owner);
-    return owner != GetCurrentProcessId();
+    if (owner == GetCurrentProcessId()) return false;
+    if (owner != 0 && HasThisBitness(owner)) InterlockedIncrement(&SharedSkippedCalls);
+    return true;
 }
 
 // The key that the module taps to mask a release of Alt or Windows comes back through the hook;

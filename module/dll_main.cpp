@@ -1,4 +1,4 @@
-// The module's entry point and its two control exports.
+// The module's entry point and its control exports.
 #include "module/module.h"
 
 #include "bindings/live_table.h"
@@ -39,6 +39,7 @@ extern "C" int Keybind_SetHook() {
     if (hook == nullptr) return 0;
     OwnHook = hook;
     SharedHookHandle = hook;
+    InterlockedExchange(&SharedSkippedCalls, 0);
     // Once a hook was installed from this process, this process is the host for good: an earlier
     // hook of another process may outlive the removal of this one.
     HookInstalledHere = true;
@@ -56,3 +57,5 @@ extern "C" int Keybind_NotifyBindings() {
     InterlockedIncrement(&SharedBindingsHint);
     return 1;
 }
+
+extern "C" int Keybind_SkippedCalls() { return LoadInterlocked(SharedSkippedCalls); }

@@ -18,3 +18,10 @@ extern "C" int Keybind_FreeHook();
 // Tells every process that maps the module to look for newly published bindings at its next
 // key-down (published_bindings.h). Always 1.
 extern "C" int Keybind_NotifyBindings();
+// How many key-downs, since this process's Keybind_SetHook installed the hook, the system passed
+// to the host's thread for a program of this module's own bitness, whose in-process call of the
+// hook it skipped: on 64-bit Windows, programs of this bitness are then not remapped, because a
+// hook of the other bitness stands ahead of this one in the chain (the SetWindowsHookEx remarks
+// promise both hooks only with the 32-bit hook ahead). 0 while the chain is whole. Any process
+// that maps the module may ask; the host's hook procedure alone counts.
+extern "C" int Keybind_SkippedCalls();

@@ -1,5 +1,6 @@
-// The values every process that maps the module shares: the hook handle, and the hint that the
-// host bumps after it has published bindings.
+// The values every process that maps the module shares: the hook handle, the hint that the host
+// bumps after it has published bindings, and the count of the hook's calls that reached the host
+// for programs of the module's own bitness.
 #include "bindings/live_table.h"
 #include "hook/hook_proc.h"
 
@@ -9,7 +10,9 @@
 // procedure in every process.
 __attribute__((section(".shareda"), shared)) HHOOK SharedHookHandle = nullptr;
 __attribute__((section(".shareda"), shared)) volatile LONG SharedBindingsHint = 0;
+__attribute__((section(".shareda"), shared)) volatile LONG SharedSkippedCalls = 0;
 #else
 HHOOK SharedHookHandle = nullptr;
 volatile LONG SharedBindingsHint = 0;
+volatile LONG SharedSkippedCalls = 0;
 #endif

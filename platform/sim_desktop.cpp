@@ -40,6 +40,19 @@ DWORD CurrentThreadId() {
     return thread.id;
 }
 
+int BitsOf(DWORD processId) {
+    auto found = machine.processBits.find(processId);
+    return found == machine.processBits.end() ? 32 : found->second;
+}
+
+bool CloseProcessHandle(HANDLE handle) {
+    auto found = machine.processHandles.find(reinterpret_cast<uintptr_t>(handle));
+    if (found == machine.processHandles.end()) return false;
+    if (Logging()) Log("CloseHandle(process " + std::to_string(found->second) + ")");
+    machine.processHandles.erase(found);
+    return true;
+}
+
 const Window* Find(HWND hwnd) {
     uintptr_t n = reinterpret_cast<uintptr_t>(hwnd);
     if (n == 0 || n > machine.windows.size()) return nullptr;
@@ -137,6 +150,8 @@ HWND AddWindow(const char* className, HWND parent, DWORD processId, DWORD thread
 void SetFocusWindow(HWND hwnd) { machine.focus = hwnd; }
 void SetForegroundWindow(HWND hwnd) { machine.foreground = hwnd; }
 void SetCurrentProcessId(DWORD id) { machine.currentProcess = id; }
+void SetProcessBitness(DWORD processId, int bits) { machine.processBits[processId] = bits; }
+size_t OpenProcessHandles() { return machine.processHandles.size(); }
 void SetCurrentThreadId(DWORD id) { ThisThread().id = id; }
 
 void MoveForegroundOnEmptyLook(HWND hwnd) {
@@ -227,6 +242,44 @@ UINT WINAPI GetACP() { return machine.codePage; }
 DWORD WINAPI GetCurrentProcessId() {
     if (Logging()) Log("GetCurrentProcessId()");
     return machine.currentProcess;
+}
+
+// A process handle is a small number that no heap object has, so that CloseHandle tells it from a
+// file object; the pseudo-handle of the current process is -1, as on Windows.
+HANDLE WINAPI GetCurrentProcess() { return reinterpret_cast<HANDLE>(static_cast<intptr_t>(-1)); }
+
+HANDLE WINAPI OpenProcess(DWORD dwDesiredAccess, BOOL, DWORD dwProcessId) {
+    if (Logging()) {
+        const bool limited = dwDesiredAccess == PROCESS_QUERY_LIMITED_INFORMATION;
+        Log("OpenProcess(" + (limited ? std::string("PROCESS_QUERY_LIMITED_INFORMATION") : Hex(dwDesiredAccess)) +
+            ", " + std::to_string(dwProcessId) + ")");
+    }
+    if (dwProcessId == 0) {
+        SetLastError(87);  // ERROR_INVALID_PARAMETER
+        return nullptr;
+    }
+    machine.nextProcessHandle += 4;
+    machine.processHandles[machine.nextProcessHandle] = dwProcessId;
+    return reinterpret_cast<HANDLE>(machine.nextProcessHandle);
+}
+
+BOOL WINAPI IsWow64Process(HANDLE hProcess, BOOL* Wow64Process) {
+    const uintptr_t value = reinterpret_cast<uintptr_t>(hProcess);
+    DWORD process = machine.currentProcess;
+    if (hProcess != GetCurrentProcess()) {
+        auto found = machine.processHandles.find(value);
+        if (found == machine.processHandles.end()) {
+            if (Logging()) Log("IsWow64Process(" + Hex(value) + ")");
+            SetLastError(6);  // ERROR_INVALID_HANDLE
+            return FALSE;
+        }
+        process = found->second;
+    }
+    if (Logging())
+        Log(hProcess == GetCurrentProcess() ? std::string("IsWow64Process(GetCurrentProcess())")
+                                            : "IsWow64Process(process " + std::to_string(process) + ")");
+    *Wow64Process = BitsOf(process) == 32;
+    return TRUE;
 }
 
 DWORD WINAPI GetCurrentThreadId() {

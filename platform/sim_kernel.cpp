@@ -198,6 +198,7 @@ void WINAPI SetLastError(DWORD dwErrCode) {
 }
 
 BOOL WINAPI CloseHandle(HANDLE hObject) {
+    if (CloseProcessHandle(hObject)) return TRUE;
     auto* f = static_cast<FileObject*>(hObject);
     if (Logging()) Log("CloseHandle(" + FileArg(f) + ")");
     if (!f || f == INVALID_HANDLE_VALUE) return FALSE;

@@ -95,6 +95,9 @@ struct Machine {
     std::map<std::string, std::weak_ptr<Section>> sections;  // by name
     DWORD lastError = 0;
     int openFileObjects = 0;  // files and mappings not yet closed
+    std::map<DWORD, int> processBits;             // 32 or 64, by process id; 32 when not named
+    std::map<uintptr_t, DWORD> processHandles;    // the process each open handle names
+    uintptr_t nextProcessHandle = 0x7000;
 };
 
 extern Machine machine;
@@ -178,6 +181,11 @@ struct ThreadState {
 ThreadState& ThisThread();
 // The calling thread's id, handed out at its first use.
 DWORD CurrentThreadId();
+
+// A process's bitness (sim::SetProcessBitness).
+int BitsOf(DWORD processId);
+// Closes handle when OpenProcess gave it; false when it is no process handle.
+bool CloseProcessHandle(HANDLE handle);
 
 // The window of a handle, or null for a handle that names none.
 const Window* Find(HWND hwnd);

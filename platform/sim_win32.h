@@ -58,6 +58,11 @@ HWND AddWindow(const char* className, HWND parent = nullptr, DWORD processId = 0
 void SetFocusWindow(HWND hwnd);       // what GetFocus answers (null: no focus window)
 void SetForegroundWindow(HWND hwnd);  // what GetForegroundWindow answers
 void SetCurrentProcessId(DWORD id);
+// The machine is 64-bit Windows. A process is 32-bit, and IsWow64Process answers TRUE for it,
+// unless it is named 64-bit here (bits 64). OpenProcess opens any process but 0; the handles it
+// gave that CloseHandle has not closed yet are counted.
+void SetProcessBitness(DWORD processId, int bits);
+size_t OpenProcessHandles();
 // GetCurrentThreadId answers a number of each thread of the process: 1 for the first thread that
 // asks (or adds a window) after Reset, 2, 3... for the next ones. A test may give the calling
 // thread another.

@@ -170,6 +170,7 @@ typedef SECURITY_ATTRIBUTES* LPSECURITY_ATTRIBUTES;
 #define ERROR_ALREADY_EXISTS 183
 #define INVALID_HANDLE_VALUE ((HANDLE)(intptr_t)-1)
 #define INVALID_FILE_SIZE ((DWORD)0xFFFFFFFFu)
+#define PROCESS_QUERY_LIMITED_INFORMATION 0x1000
 
 // USER
 HHOOK WINAPI SetWindowsHookExA(int idHook, HOOKPROC lpfn, HINSTANCE hmod, DWORD dwThreadId);
@@ -219,6 +220,9 @@ BOOL WINAPI CloseHandle(HANDLE hObject);
 BOOL WINAPI IsDBCSLeadByte(BYTE TestChar);
 UINT WINAPI GetACP();
 DWORD WINAPI GetCurrentProcessId();
+HANDLE WINAPI GetCurrentProcess();
+HANDLE WINAPI OpenProcess(DWORD dwDesiredAccess, BOOL bInheritHandle, DWORD dwProcessId);
+BOOL WINAPI IsWow64Process(HANDLE hProcess, BOOL* Wow64Process);
 DWORD WINAPI GetCurrentThreadId();
 DWORD WINAPI TlsAlloc();
 LPVOID WINAPI TlsGetValue(DWORD dwTlsIndex);

@@ -414,8 +414,9 @@ void CheckModule(const std::string& builtModule) {
     GetModuleFileNameA(module, loaded, MAX_PATH);
     Report("module-is-the-copy-beside-the-binding-file", lstrcmpiA(loaded, path.c_str()) == 0, loaded);
 
-    const char* names[4] = {"Keybind_SetHook", "Keybind_FreeHook", "Keybind_HookProc", "Keybind_NotifyBindings"};
-    for (int ordinal = 1; ordinal <= 4; ++ordinal) {
+    const char* names[5] = {"Keybind_SetHook", "Keybind_FreeHook", "Keybind_HookProc", "Keybind_NotifyBindings",
+                            "Keybind_SkippedCalls"};
+    for (int ordinal = 1; ordinal <= 5; ++ordinal) {
         FARPROC byName = GetProcAddress(module, names[ordinal - 1]);
         FARPROC byOrdinal = GetProcAddress(module, MAKEINTRESOURCEA(ordinal));
         Report(std::string("export-by-name-and-ordinal ") + names[ordinal - 1] + " @" +
@@ -426,11 +427,14 @@ void CheckModule(const std::string& builtModule) {
     typedef int (*ControlFunction)();
     ControlFunction setHook = Find<ControlFunction>(module, "Keybind_SetHook");
     ControlFunction freeHook = Find<ControlFunction>(module, "Keybind_FreeHook");
-    if (setHook && freeHook) {
+    ControlFunction skippedCalls = Find<ControlFunction>(module, "Keybind_SkippedCalls");
+    if (setHook && freeHook && skippedCalls) {
         // SetWindowsHookExA refuses a desktop-wide hook without a module handle: 1 here shows that
         // DllMain ran and recorded it.
         int set = setHook();
         Report("set-hook-installs", set == 1, "result " + std::to_string(set));
+        int skipped = skippedCalls();
+        Report("a-hook-just-installed-has-skipped-no-calls", skipped == 0, "count " + std::to_string(skipped));
         int freed = freeHook();
         Report("free-hook-removes", freed == 1, "result " + std::to_string(freed));
     }

@@ -227,6 +227,7 @@ TEST(CallTrace, AttachAndKeyPress) {
          [] { Keybind_HookProc(HC_ACTION, 'Q', KeyDownLParam); },
          Join({{"GetForegroundWindow()", "GetWindowThreadProcessId(\"Frame\")", "GetCurrentProcessId()"},
                ContextInEdit, LiveModifiers, {"CallNextHookEx(0x5150, 0, 0x51)"}})},
+        // ...and, for a key of another process, that process's bitness, through a handle it closes.
         {"host-passes-on-a-key-of-another-process",
          [&] {
              PrepareKeyPress({editCtrlF}, InEdit, {VK_LCONTROL});
@@ -235,7 +236,8 @@ TEST(CallTrace, AttachAndKeyPress) {
          },
          [] { Keybind_HookProc(HC_ACTION, 'F', KeyDownLParam); },
          {"GetForegroundWindow()", "GetWindowThreadProcessId(\"Other\")", "GetCurrentProcessId()",
-          "CallNextHookEx(0x5150, 0, 0x46)"}},
+          "OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, 200)", "IsWow64Process(process 200)",
+          "IsWow64Process(GetCurrentProcess())", "CloseHandle(process 200)", "CallNextHookEx(0x5150, 0, 0x46)"}},
 
         // The host's two exports.
         {"set-hook-installs-for-all-threads-with-the-module-instance", [] { ModuleInstance = Instance; },

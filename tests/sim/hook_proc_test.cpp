@@ -174,13 +174,15 @@ TEST(HookProc, KeyUpIsBit31OfLParamAlone) {
     }
 }
 
-// In the host, keys whose foreground window belongs to another process reach this hook only
-// because Windows marshals them across bitness; the twin module acts on them in that program.
+// In the host, keys whose foreground window belongs to another process reach this hook because
+// Windows marshals them across bitness; the twin module acts on them in that program. The host
+// (process 100) is 32-bit, process 200 64-bit.
 class MarshalledCalls : public testing::Test {
 protected:
     void SetUp() override {
         BindingTable = BuildBindingTable({EditCtrlF});
         sim::SetCurrentProcessId(100);
+        sim::SetProcessBitness(200, 64);
         sim::SetKeyDown(VK_LCONTROL);
     }
     // An Edit control in a frame of the given process, with the focus.
@@ -199,6 +201,59 @@ TEST_F(MarshalledCalls, HostPassesOnKeysOfAnotherProcessWithoutActing) {
     EXPECT_KEYSTROKES(sim::KeyEvents(), "");
     std::vector<sim::NextHookCall> expected{{SharedHookHandle, 0, 'F', KeyDownLParam}};
     EXPECT_EQ(sim::NextHookCalls(), expected);
+    EXPECT_EQ(Keybind_SkippedCalls(), 0) << "a program of the other bitness is the twin's";
+}
+
+// A key of a program of the module's own bitness that reaches the host was skipped in that
+// program: it is counted once per key-down, passed on like the others, and the process handle
+// that asked is closed again.
+TEST_F(MarshalledCalls, HostCountsKeyDownsOfAProgramOfItsOwnBitness) {
+    struct Row {
+        const char* behaviour;
+        int hostBits;
+        int programBits;
+        int counted;
+    };
+    const Row rows[] = {
+        {"32-bit-host-counts-a-32-bit-program", 32, 32, 1},
+        {"32-bit-host-leaves-a-64-bit-program-to-the-twin", 32, 64, 0},
+        {"64-bit-host-counts-a-64-bit-program", 64, 64, 1},
+        {"64-bit-host-leaves-a-32-bit-program-to-kbhost", 64, 32, 0},
+    };
+    for (const Row& row : rows) {
+        StartFreshProcess();
+        SetUp();
+        sim::SetProcessBitness(100, row.hostBits);
+        sim::SetProcessBitness(300, row.programBits);
+        ASSERT_EQ(Keybind_SetHook(), 1) << row.behaviour;
+        FocusEditOf(300);
+        sim::SetNextHookResult(7);
+        EXPECT_EQ(Keybind_HookProc(0, 'F', KeyDownLParam), 7) << row.behaviour;
+        Keybind_HookProc(0, 'F', KeyUpLParam);
+        EXPECT_EQ(Keybind_SkippedCalls(), row.counted) << row.behaviour;
+        EXPECT_KEYSTROKES(sim::KeyEvents(), "") << row.behaviour;
+        EXPECT_EQ(sim::OpenProcessHandles(), 0u) << row.behaviour;
+    }
+}
+
+// The count covers the hook that is installed now: a new install starts it afresh, and a key in
+// the host's own windows or with no foreground window is never counted.
+TEST_F(MarshalledCalls, CountStartsAtEachInstallAndLeavesTheHostsOwnKeys) {
+    sim::SetProcessBitness(300, 32);
+    ASSERT_EQ(Keybind_SetHook(), 1);
+    FocusEditOf(300);
+    Keybind_HookProc(0, 'Q', KeyDownLParam);
+    Keybind_HookProc(0, 'Q', KeyDownLParam);
+    EXPECT_EQ(Keybind_SkippedCalls(), 2);
+    FocusEditOf(100);
+    Keybind_HookProc(0, 'Q', KeyDownLParam);
+    sim::SetForegroundWindow(nullptr);
+    Keybind_HookProc(0, 'Q', KeyDownLParam);
+    EXPECT_EQ(Keybind_SkippedCalls(), 2) << "the host's own keys, and keys of no known process";
+    ASSERT_EQ(Keybind_FreeHook(), 1);
+    EXPECT_EQ(Keybind_SkippedCalls(), 2) << "kept after the hook goes, for the host to read";
+    ASSERT_EQ(Keybind_SetHook(), 1);
+    EXPECT_EQ(Keybind_SkippedCalls(), 0);
 }
 
 TEST_F(MarshalledCalls, HostActsInItsOwnWindows) {

@@ -13,6 +13,7 @@ void ResetModuleGlobals() {
     KeyNameTable.clear();
     ModuleInstance = nullptr;
     SharedHookHandle = nullptr;
+    SharedSkippedCalls = 0;
     HookInstalledHere = false;
     OwnHook = nullptr;
     DetachTypeAhead();

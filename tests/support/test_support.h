@@ -14,8 +14,8 @@ bool UseCodePage(unsigned cp);
     } while (0)
 
 // The module's globals as in a process that has just mapped the module, before its attach:
-// BindingTable and KeyNameTable empty, ModuleInstance and SharedHookHandle null, HookInstalledHere
-// false.
+// BindingTable and KeyNameTable empty, ModuleInstance and SharedHookHandle null, no skipped calls
+// counted, HookInstalledHere false.
 void ResetModuleGlobals();
 
 // A fresh process: the module's globals reset and, natively, a fresh simulated machine as well.
