@@ -63,6 +63,8 @@ void SetHookedMessage(HookedMessage rule) { machine.hookedMessage = rule; }
 void SetHookReentry(HookReentry rule) { machine.hookReentry = rule; }
 void SetExtraInfoRule(ExtraInfoRule rule) { machine.extraInfoRule = rule; }
 void SetSentMessageRule(SentMessageRule rule) { machine.sentMessageRule = rule; }
+void SetHookChain(HookChain rule) { machine.hookChain = rule; }
+void SetAfterMarshalledHook(AfterMarshalledHook rule) { machine.afterMarshalledHook = rule; }
 void LimitSendInput(int inputs) { machine.sendLimit = inputs; }
 void DropSentInput(bool drop) { machine.dropSentInput = drop; }
 size_t QueuedKeys() { return ThisThread().input.size(); }
@@ -97,7 +99,7 @@ HHOOK WINAPI SetWindowsHookExA(int idHook, HOOKPROC lpfn, HINSTANCE hmod, DWORD 
     if (machine.failSetHook) return nullptr;
     HHOOK hook = reinterpret_cast<HHOOK>(machine.nextHookValue);
     machine.nextHookValue += 0x10;
-    machine.installed.push_back(Hook{hook, lpfn});
+    machine.installed.push_back(Hook{hook, lpfn, machine.currentProcess, BitsOf(machine.currentProcess)});
     return hook;
 }
 
@@ -114,14 +116,25 @@ BOOL WINAPI UnhookWindowsHookEx(HHOOK hhk) {
     return FALSE;
 }
 
+namespace {
+LRESULT RunHook(ThreadState& thread, int index, int code, WPARAM wParam, LPARAM lParam);
+}  // namespace
+
+// Within a walk of the chain (sim::HookChain::Walked), the next hook runs, as the system's
+// CallNextHookEx does, whatever handle it is given; otherwise, and past the oldest hook, the call
+// answers SetNextHookResult.
 LRESULT WINAPI CallNextHookEx(HHOOK hhk, int nCode, WPARAM wParam, LPARAM lParam) {
     CountUser32Call();
     if (Logging())
         Log("CallNextHookEx(" + Hex(reinterpret_cast<uintptr_t>(hhk)) + ", " + std::to_string(nCode) + ", " +
             Hex(wParam) + ")");
-    std::lock_guard<std::mutex> hold(logLock);
-    machine.nextHookCalls.push_back(sim::NextHookCall{hhk, nCode, wParam, lParam});
-    return machine.nextHookResult;
+    {
+        std::lock_guard<std::mutex> hold(logLock);
+        machine.nextHookCalls.push_back(sim::NextHookCall{hhk, nCode, wParam, lParam});
+    }
+    ThreadState& thread = ThisThread();
+    if (thread.walkAt < 0) return machine.nextHookResult;
+    return RunHook(thread, thread.walkAt - 1, nCode, wParam, lParam);
 }
 
 namespace {
@@ -256,12 +269,60 @@ void Accept(ThreadState& thread, const QueuedKey& queued) {
     Press(thread.keyDown, thread.toggled, queued.key, up, queued.toggles);
 }
 
-// Calls the newest hook; the thread counts itself inside the hook while it runs.
+// Runs the hook at index of the chain (0 the oldest) for a message of the walk's program, where
+// the SetWindowsHookEx remarks say it runs: in the program when it has the program's bitness, on
+// the thread that installed it otherwise, so that GetCurrentProcessId answers its host's id while
+// it runs. A hook of the program's bitness after one that ran on its host's thread runs as
+// sim::AfterMarshalledHook says. Before the oldest hook, the chain's end answers SetNextHookResult.
+LRESULT RunHook(ThreadState& thread, int index, int code, WPARAM wParam, LPARAM lParam) {
+    if (index < 0) return machine.nextHookResult;
+    const Hook hook = machine.installed[static_cast<size_t>(index)];
+    DWORD runsIn = thread.walkProgram;
+    if (hook.bits != BitsOf(thread.walkProgram)) {
+        runsIn = hook.process;
+    } else if (thread.marshalledBits != 0) {
+        switch (machine.afterMarshalledHook) {
+        case sim::AfterMarshalledHook::ChainEnds: return machine.nextHookResult;
+        case sim::AfterMarshalledHook::RunsInProgram: break;
+        case sim::AfterMarshalledHook::RunsOnItsHostsThread:
+            // Only where the remarks leave it open: after a 64-bit hook ran for a 32-bit program.
+            if (thread.marshalledBits == 64) runsIn = hook.process;
+            break;
+        }
+    }
+    const DWORD process = machine.currentProcess;
+    const int at = thread.walkAt;
+    const int marshalledBits = thread.marshalledBits;
+    machine.currentProcess = runsIn;
+    thread.walkAt = index;
+    if (runsIn != thread.walkProgram) thread.marshalledBits = hook.bits;
+    const LRESULT result = hook.proc(code, wParam, lParam);
+    machine.currentProcess = process;
+    thread.walkAt = at;
+    thread.marshalledBits = marshalledBits;
+    return result;
+}
+
+// Calls the newest hook, and with sim::HookChain::Walked the chain behind it as each hook passes
+// the message on; the thread counts itself inside the hook while it runs.
 LRESULT CallHook(ThreadState& thread, int code, WPARAM wParam, LPARAM lParam) {
-    HOOKPROC proc = machine.installed.empty() ? nullptr : machine.installed.back().proc;
-    if (!proc) return 0;
+    if (machine.installed.empty()) return 0;
     ++thread.hookDepth;
-    const LRESULT result = proc(code, wParam, lParam);
+    LRESULT result;
+    if (machine.hookChain == sim::HookChain::NewestOnly) {
+        result = machine.installed.back().proc(code, wParam, lParam);
+    } else {
+        const int at = thread.walkAt;
+        const DWORD program = thread.walkProgram;
+        const int marshalledBits = thread.marshalledBits;
+        thread.walkAt = -1;
+        thread.walkProgram = machine.currentProcess;
+        thread.marshalledBits = 0;
+        result = RunHook(thread, static_cast<int>(machine.installed.size()) - 1, code, wParam, lParam);
+        thread.walkAt = at;
+        thread.walkProgram = program;
+        thread.marshalledBits = marshalledBits;
+    }
     --thread.hookDepth;
     return result;
 }

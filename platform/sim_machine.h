@@ -46,10 +46,13 @@ struct View {
 
 const size_t PageSize = 4096;
 
-// One hook of the chain: its handle and its procedure.
+// One hook of the chain: its handle, its procedure, and the process that installed it, whose
+// bitness is the hook's.
 struct Hook {
     HHOOK handle;
     HOOKPROC proc;
+    DWORD process;
+    int bits;
 };
 
 // Everything that the machine holds beyond one thread's own: the desktop, the input stream's key
@@ -70,6 +73,8 @@ struct Machine {
     sim::HookReentry hookReentry = sim::HookReentry::Reentered;
     sim::ExtraInfoRule extraInfoRule = sim::ExtraInfoRule::PreviousMessage;
     sim::SentMessageRule sentMessageRule = sim::SentMessageRule::InputPassesSentMessages;
+    sim::HookChain hookChain = sim::HookChain::NewestOnly;
+    sim::AfterMarshalledHook afterMarshalledHook = sim::AfterMarshalledHook::ChainEnds;
     int sendLimit = -1;
     bool dropSentInput = false;
     size_t deliveredSent = 0;     // messages sent from other threads and delivered (under logLock)
@@ -163,7 +168,8 @@ private:
 
 // What belongs to one thread: its id, its key state and toggles, its queue of key messages, its
 // posted messages and the messages sent to it, the extra information that GetMessageExtraInfo
-// answers, how deep it is in calls of the hook, and its thread-local slots.
+// answers, how deep it is in calls of the hook, where it stands in a walk of the hook chain, and
+// its thread-local slots.
 struct ThreadState {
     unsigned long machine = 0;
     DWORD id = 0;  // none handed out yet
@@ -174,6 +180,9 @@ struct ThreadState {
     Fifo<void (*)()> sent;
     ULONG_PTR lastExtra = 0;
     int hookDepth = 0;
+    int walkAt = -1;          // the index of the hook that runs in a walk of the chain; -1 outside one
+    DWORD walkProgram = 0;    // the process whose message the walk is for
+    int marshalledBits = 0;   // the bitness of the last hook of the walk run on its host's thread; 0: none
     std::map<DWORD, void*> slots;
 };
 

@@ -180,6 +180,25 @@ void ClearKeyEvents();
 // Hook chain. SetWindowsHookExA hands out distinct non-null handles unless told to fail;
 // UnhookWindowsHookEx fails for null, for a handle not installed, or when told to fail. A message
 // taken out of a queue goes to the procedure of the newest hook installed; with none, to nobody.
+// A hook has the bitness of the process that installed it (SetProcessBitness).
+//
+// Whether CallNextHookEx calls the hook behind. NewestOnly, as the layer starts: the newest hook
+// alone runs, in whatever process is current, and CallNextHookEx answers SetNextHookResult.
+// Walked: each hook passes the message on to the next, from the newest, and each runs where the
+// SetWindowsHookEx remarks say: in the program when it has the program's bitness, and otherwise
+// on the thread that installed it (GetCurrentProcessId answers its host while it runs); past the
+// oldest, CallNextHookEx answers SetNextHookResult.
+enum class HookChain { NewestOnly, Walked };
+void SetHookChain(HookChain rule);
+// In a walk, what comes of a hook of the program's bitness behind one that ran on its host's
+// thread. The remarks say that both hooks may be called when a 32-bit hook is ahead of a 64-bit
+// one, and nothing of a 64-bit hook ahead of a 32-bit one. ChainEnds, as Wine 8 plays it (and as
+// the layer starts): the chain ends there, in either order, so only the newest hook's bitness is
+// served. RunsInProgram: it runs in the program, in either order. RunsOnItsHostsThread: where the
+// remarks promise both, in the program; behind a 64-bit hook that ran for a 32-bit program, on
+// its own host's thread instead, so that the program's in-process call is skipped.
+enum class AfterMarshalledHook { ChainEnds, RunsInProgram, RunsOnItsHostsThread };
+void SetAfterMarshalledHook(AfterMarshalledHook rule);
 void FailSetHook(bool fail);
 void FailUnhook(bool fail);
 std::vector<SetHookCall> SetHookCalls();
