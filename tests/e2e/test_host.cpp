@@ -5,7 +5,8 @@
 //   test_host --stop EVENT_NAME      sets that event (exit 1 when no host has created it)
 //
 // Each step is one flushed line on standard output, so that a test can poll for it:
-//   loaded PATH / installed / removed / stopped
+//   loaded PATH / installed / skipped N / removed / stopped
+// where N is what Keybind_SkippedCalls answered once the host was told to stop.
 // and a failure is "test_host: error: WHAT: SYSTEM MESSAGE" on standard error with exit status 1.
 #include <windows.h>
 
@@ -68,8 +69,11 @@ int Run(const char* dllPath, const char* eventName) {
         reinterpret_cast<void*>(GetProcAddress(module.get(), "Keybind_SetHook")));
     ControlExport freeHook = reinterpret_cast<ControlExport>(
         reinterpret_cast<void*>(GetProcAddress(module.get(), "Keybind_FreeHook")));
-    if (setHook == nullptr || freeHook == nullptr)
-        return Fail(std::string("GetProcAddress Keybind_SetHook/Keybind_FreeHook in ") + dllPath, GetLastError());
+    ControlExport skippedCalls = reinterpret_cast<ControlExport>(
+        reinterpret_cast<void*>(GetProcAddress(module.get(), "Keybind_SkippedCalls")));
+    if (setHook == nullptr || freeHook == nullptr || skippedCalls == nullptr)
+        return Fail(std::string("GetProcAddress Keybind_SetHook/Keybind_FreeHook/Keybind_SkippedCalls in ") + dllPath,
+                    GetLastError());
     Say(std::string("loaded ") + dllPath);
 
     SetLastError(0);
@@ -85,6 +89,7 @@ int Run(const char* dllPath, const char* eventName) {
     Say("installed");
 
     PumpUntil(stop.get());
+    Say("skipped " + std::to_string(skippedCalls()));
 
     // A failed removal may be repeated; the hook stays installed until one succeeds.
     for (int attempt = 0; attempt < 3; ++attempt) {

@@ -376,26 +376,34 @@ kbhostw_msgbox_case module-load-failure-quotes-the-system-message     1 text "Ca
 kbhostw_msgbox_case unknown-arguments-are-shown-in-a-message-box      2 none "Static: kbhostw did not start." --stop-everything
 
 # On 64-bit Windows kbhostw runs kbhost64.exe for 64-bit programs; Pause stops that twin, so its
-# hook goes too, and Resume starts a new one.
+# hook goes too, and Resume starts a new one, in the same order as at the start. The program
+# pressed is the one that Wine serves beside both (kbhost_served_beside_twin): the 32-bit one
+# while the twin's hook goes in first.
 e2e_case kbhostw-pauses-and-resumes-the-64-bit-twin
 e2e_bindings "$E2E_CTRL_F_RIGHT"
 cp "$E2E_BIN64/keybind64.dll" "$E2E_BIN64/kbhost64.exe" "$(e2e_dir)/"
+e2e_app_start A --text world
 e2e_app_start B --exe "$E2E_BIN64/test_app64.exe" --text world
 tray_start
 tray_await "kbhost64: hook installed for 64-bit programs"
+tray_await "kbhostw: hook installed; the module reads its bindings from $(e2e_winpath kbkey.xml)"
 e2e_ok && ! grep -q '^kbhostw: balloon' "$(e2e_out host)" || e2e_fail "a clean start showed a balloon"
-e2e_focus B
-e2e_press B C-f "sel=1,1 text=world"
+served=$(kbhost_served_beside_twin kbhostw A B)
+e2e_focus "$served"
+e2e_press "$served" C-f "sel=1,1 text=world"
 tray_command pause "kbhostw: paused"
 tray_said "kbhost64: hook removed"
 tray_said "kbhost64: stopped"
-e2e_press B C-f "sel=1,1 text=world"
+e2e_press "$served" C-f "sel=1,1 text=world"
 tray_command resume "kbhost64: hook installed for 64-bit programs"
-e2e_press B C-f "sel=2,2 text=world"
+tray_await "kbhostw: hook installed; the module reads its bindings from $(e2e_winpath kbkey.xml)"
+[ "$(kbhost_served_beside_twin kbhostw A B)" = "$served" ] ||
+    e2e_fail "after Resume the two hooks went in in the other order than at the start"
+e2e_press "$served" C-f "sel=2,2 text=world"
 tray_command exit "kbhostw: stopped"
 tray_ended 0
 [ "$(e2e_text host | grep -cxF "kbhost64: stopped")" -eq 2 ] || e2e_fail "the twin did not stop at Exit"
-e2e_press B C-f "sel=2,2 text=world"
+e2e_press "$served" C-f "sel=2,2 text=world"
 tray_end
 
 e2e_finish

@@ -121,19 +121,23 @@ e2e_end
 
 # As a user starts it: unzipped into one folder, kbhostw.exe double-clicked. It starts its twin
 # from the folder, and the example binding file is clean, so there is nothing to show in a balloon.
-# Under Wine the newer hook (the twin's) cuts the older one off from programs of the other
-# bitness, so the 64-bit program is the one remapped.
+# Under Wine the newer hook cuts the older one off from programs of the other bitness, so the
+# program remapped is the one of the newer hook's bitness (kbhost_served_beside_twin): the 32-bit
+# one while the twin's hook goes in first.
 e2e_case unpacked-kbhostw-remaps-the-test-program
 package_unpack
+e2e_app_start A --text "hello world"
 e2e_app_start B --exe "$E2E_BIN64/test_app64.exe" --text "hello world"
 tray_start "$(e2e_dir)"
 tray_await "kbhost64: hook installed for 64-bit programs"
+e2e_await_line host '^kbhostw: hook installed; ' || e2e_fail "kbhostw did not say that its hook is installed"
 e2e_ok && ! grep -q '^kbhostw: balloon' "$(e2e_out host)" ||
     e2e_fail "kbhostw showed a balloon: $(grep '^kbhostw: balloon' "$(e2e_out host)")"
-e2e_focus B
-e2e_press B C-f "sel=1,1 text=hello world"
-e2e_press B M-f "sel=6,6 alt=0 text=hello world"
-e2e_press B C-e "sel=11,11 text=hello world"
+served=$(kbhost_served_beside_twin kbhostw A B)
+e2e_focus "$served"
+e2e_press "$served" C-f "sel=1,1 text=hello world"
+e2e_press "$served" M-f "sel=6,6 alt=0 text=hello world"
+e2e_press "$served" C-e "sel=11,11 text=hello world"
 tray_command exit "kbhostw: stopped"
 tray_ended 0
 tray_end

@@ -109,20 +109,24 @@ reload_rows() {
 reload_rows kbhost "$(e2e_exe test_app.exe)"
 reload_rows kbhost64 "$E2E_BIN64/test_app64.exe"
 
-# kbhost with its twin: the twin's programs (64-bit) take a save too, told by the event that kbhost
-# sets after it has published. (Under Wine the twin's newer hook hides kbhost's from 32-bit
-# programs while both run.)
-e2e_case saved-file-reaches-the-twins-programs
+# kbhost with its twin: the programs that Wine serves beside both take a save. Wine serves the
+# newest hook's bitness alone (kbhost_served_beside_twin): with the 32-bit hook ahead, as the
+# hosts install it, that is the 32-bit program, and the twin's part (it passes on the event that
+# kbhost sets after it has published) reaches no 64-bit program there; 64-bit programs take a save
+# from kbhost64 on its own (reload_rows kbhost64 above).
+e2e_case saved-file-reaches-the-programs-served-beside-the-twin
 cp "$E2E_BIN64/kbhost64.exe" "$E2E_BIN64/keybind64.dll" "$(e2e_dir)/"
 e2e_bindings <<<"$FORWARD"
+e2e_app_start A --text world --caret 2
 e2e_app_start B --exe "$E2E_BIN64/test_app64.exe" --text world --caret 2
 kbhost_start
 e2e_await_line host '^kbhost64: hook installed for 64-bit programs$' || e2e_fail "the twin did not start"
-e2e_focus B
-e2e_press B C-f "sel=3,3 text=world"
+served=$(kbhost_served_beside_twin kbhost A B)
+e2e_focus "$served"
+e2e_press "$served" C-f "sel=3,3 text=world"
 reload_save rename "$SWAPPED"
 reload_await "$(reload_applied kbhost "2 bindings in 1 mode are")"
-e2e_press B C-f "sel=2,2 text=world"
+e2e_press "$served" C-f "sel=2,2 text=world"
 e2e_end
 
 e2e_finish

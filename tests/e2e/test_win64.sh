@@ -5,7 +5,12 @@
 # is ever remapped twice or loads more than one module (both modules read the same kbkey.xml
 # beside them, so a second module would show as a second debug line). Under Wine the program of
 # the other bitness is not reached at all: Wine calls the newest hook first in every process,
-# cannot load a module of the other bitness, and ends the chain there.
+# cannot load a module of the other bitness, and ends the chain there. So Wine tests what the
+# SetWindowsHookEx remarks make the one order that serves both bitnesses, the 32-bit hook ahead,
+# with 32-bit programs beside kbhost and its twin, and 64-bit programs with kbhost64 on its own.
+# Neither host ever hears of a skipped call (Keybind_SkippedCalls stays 0): Wine ends the chain
+# instead of passing a program's call to a host of the same bitness; the simulated layer shows
+# the count where the system does that (tests/sim/hook_chain_test.cpp).
 #
 # The 64-bit programs come from build/win64/bin unless KB_E2E_BIN64 names another folder.
 source "$(dirname "$0")/lib.sh"
@@ -68,13 +73,24 @@ win64_debug_lines_at_most_one() {
 }
 
 # win64_kbhost_start: kbhost.exe with kbhost64.exe beside it; waits until kbhost and its twin
-# have said that their hooks are installed.
+# have said that their hooks are installed. (Which of the two Wine serves: kbhost_served_beside_twin.)
 win64_kbhost_start() {
     e2e_ok || return 1
     cp "$E2E_BIN64/kbhost64.exe" "$(e2e_dir)/"
     kbhost_start || return 1
     e2e_await_line host '^kbhost64: hook installed for 64-bit programs$' ||
         e2e_fail "kbhost did not say: kbhost64: hook installed for 64-bit programs"
+}
+
+# win64_skipped_none NAME...: each test host NAME, stopped, said that its module counted no call
+# skipped in a program of its own bitness.
+win64_skipped_none() {
+    local name
+    for name in "$@"; do
+        e2e_ok || return 1
+        grep -qx 'skipped 0' "$(e2e_out "$name")" ||
+            e2e_fail "the $name said $(grep '^skipped ' "$(e2e_out "$name")" || echo 'nothing of skipped calls'); expected skipped 0"
+    done
 }
 
 # win64_press_unchanged ID KEY: the press set nothing off.
@@ -131,6 +147,9 @@ win64_both_hooks_case() {
     e2e_press "$newer" z "sel=3,3"
     e2e_expect_debug_line "$newer"
     win64_debug_lines_at_most_one "$older"
+    e2e_host_stop host2
+    e2e_host_stop host
+    win64_skipped_none host host2
     e2e_end
 }
 
@@ -140,6 +159,8 @@ win64_both_hooks_case with-32-bit-hook-newer-32-bit-program-is-remapped-once    
 
 # --- kbhost and its twin -------------------------------------------------------------------------
 
+# With kbhost and its twin, Wine remaps the 32-bit program A once the twin's hook went in first
+# (the program it serves: kbhost_served_beside_twin); the other program never more than once.
 win64_case kbhost-runs-both-hooks-until-kbhost-stop
 e2e_bindings <<<"$BINDINGS"
 e2e_app_start A --text hello
@@ -147,19 +168,21 @@ e2e_app_start B --exe "$APP64" --text world
 win64_kbhost_start
 # Each module once, in its own host (kbhost and its twin write to the same host.err).
 e2e_expect_debug_line host 2
-e2e_focus B
-win64_press_once B C-f "sel=1,1 text=world"
-win64_press_once B C-f "sel=2,2 text=world"
-e2e_focus A
-win64_press_at_most_once A C-f
+served=$(kbhost_served_beside_twin kbhost A B)
+other=$([ "$served" = A ] && echo B || echo A)
+e2e_focus "$served"
+win64_press_once "$served" C-f "sel=1,1"
+win64_press_once "$served" C-f "sel=2,2"
+e2e_focus "$other"
+win64_press_at_most_once "$other" C-f
 kbhost_stop
 kbhost_said "kbhost64: hook removed"
 kbhost_said "kbhost64: stopped"
 kbhost_said "kbhost: hook removed"
 kbhost_said "kbhost: stopped"
-e2e_focus B
-win64_press_unchanged B C-f
-e2e_press B z "sel=3,3 text=wozrld"
+e2e_focus "$served"
+win64_press_unchanged "$served" C-f
+e2e_press "$served" z "sel=3,3"
 e2e_end
 
 # win64_missing_twin_case BEHAVIOUR FILE: without FILE beside kbhost.exe, kbhost says that 64-bit
@@ -212,13 +235,17 @@ e2e_end
 
 # The twin watches the kbhost that started it: when that one ends without stopping it (here it is
 # killed), the twin removes its hook and ends. The killed kbhost's own hook stays behind under
-# Wine, so Wine is started afresh afterwards.
+# Wine, so Wine is started afresh afterwards. Before the kill, the program that Wine serves beside
+# both is remapped.
 win64_case twin-stops-when-its-kbhost-ends
 e2e_bindings <<<"$BINDINGS"
+e2e_app_start A --text hello
 e2e_app_start B --exe "$APP64" --text world
 win64_kbhost_start
+served=$(kbhost_served_beside_twin kbhost A B)
+e2e_focus "$served"
+win64_press_once "$served" C-f "sel=1,1"
 e2e_focus B
-win64_press_once B C-f "sel=1,1 text=world"
 if e2e_ok; then
     e2e_kill host
     kbhost_await "kbhost64: stopped" || e2e_fail "kbhost64 did not stop when its kbhost ended"
