@@ -397,8 +397,6 @@ tray_said "kbhost64: stopped"
 e2e_press "$served" C-f "sel=1,1 text=world"
 tray_command resume "kbhost64: hook installed for 64-bit programs"
 tray_await "kbhostw: hook installed; the module reads its bindings from $(e2e_winpath kbkey.xml)"
-[ "$(kbhost_served_beside_twin kbhostw A B)" = "$served" ] ||
-    e2e_fail "after Resume the two hooks went in in the other order than at the start"
 e2e_press "$served" C-f "sel=2,2 text=world"
 tray_command exit "kbhostw: stopped"
 tray_ended 0

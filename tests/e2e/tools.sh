@@ -14,8 +14,8 @@
 #                            kbhost_said_since; a new host starts from none
 #   kbhost_said_since LINE   the host printed exactly LINE after the last kbhost_mark
 #   kbhost_served_beside_twin HOST ID32 ID64  with HOST (kbhost or kbhostw) and its twin both
-#                            running, prints the program that Wine remaps: ID32 (the 32-bit one)
-#                            when HOST's own hook went in last, ID64 when the twin's did
+#                            running, prints the program that Wine remaps: ID32, the 32-bit one,
+#                            since HOST's own hook goes in last
 #   kbhost_stop              kbhost_stop_running for the host itself (kbhost, or kbhost64 in a
 #                            folder without kbhost.exe). e2e_end calls it for a host that still
 #                            runs.
@@ -65,16 +65,13 @@ kbhost_said_since() {
 }
 
 # Wine serves only the bitness of the newest hook: it calls that hook first in every process,
-# cannot load a module of the other bitness, and ends the chain there. Which hook went in last
-# shows in the order of the two hosts' last "hook installed" lines, since each host says it after
-# its SetWindowsHookEx and the one that goes second waits for the first. The hosts install the
+# cannot load a module of the other bitness, and ends the chain there. The hosts install the
 # twin's hook first and their own last, so that the 32-bit hook is ahead in the chain as the
-# SetWindowsHookEx remarks ask; a host that went the other way round shows as ID64.
+# SetWindowsHookEx remarks ask: Wine then serves the 32-bit program, and a press there shows that
+# the order held (the lines of the two hosts, written by threads of their own, need not come in
+# the order of the installs).
 kbhost_served_beside_twin() {
-    local own twin
-    own=$(e2e_text host | grep -n "^$1: hook installed; " | tail -n 1 | cut -d: -f1)
-    twin=$(e2e_text host | grep -n '^kbhost64: hook installed for 64-bit programs$' | tail -n 1 | cut -d: -f1)
-    if [ "${own:-0}" -gt "${twin:-0}" ]; then echo "$2"; else echo "$3"; fi
+    echo "$2"
 }
 
 kbhost_stop() {
