@@ -7,8 +7,12 @@
 //
 // The names are the session's ("Local\"), and differ by the path of the binding file, so that
 // modules of other folders, and of the other bitness, share exactly what belongs to their file:
-//   Local\keybind.bindings.HHHHHHHH.current   the newest generation (PublishedCurrent)
-//   Local\keybind.bindings.HHHHHHHH.N          generation N: PublishedHeader and the file's bytes
+//   Local\keybind.bindings.HHHHHHHH.current     the newest generation (PublishedCurrent)
+//   Local\keybind.bindings.HHHHHHHH.N.TTTTTTTT  generation N: PublishedHeader and the file's bytes
+// T is a random tag that the host draws for each generation, so that no program can take the
+// name of a generation before the host makes it. Any program may create any of these names first,
+// so a module reads only what a host that it trusts made (object_maker.h), and reads its binding
+// file otherwise.
 #pragma once
 
 #include "bindings/binding_table.h"
@@ -22,10 +26,14 @@ struct PublishedHeader {
 };
 inline constexpr char PublishedMagic[8] = {'k', 'e', 'y', 'b', 'i', 'n', 'd', '1'};
 
-// The section that names the newest generation.
+// The section that names the newest generation. The host changes generation and tag together:
+// it makes writing odd first and even again after, and a reader that finds it odd, or changed
+// while it read the two, reads them again.
 struct PublishedCurrent {
     char magic[8];             // PublishedMagic
     volatile LONG generation;  // 0 until the first generation is published
+    volatile LONG tag;         // the random part of the newest generation's name
+    volatile LONG writing;     // odd while the host writes the two above
 };
 
 // A room for one section's name.
@@ -33,8 +41,8 @@ typedef char PublishedName[64];
 
 // The name of the section that names the newest generation for the binding file at path.
 void CurrentSectionName(const char* path, PublishedName& name);
-// The name of generation's section for the binding file at path.
-void GenerationSectionName(const char* path, DWORD generation, PublishedName& name);
+// The name of generation's section, drawn with tag, for the binding file at path.
+void GenerationSectionName(const char* path, DWORD generation, DWORD tag, PublishedName& name);
 // The name of the event that the host sets after it has published for the binding file at path,
 // so that the host beside it for programs of the other bitness tells its module too.
 void PublishedEventName(const char* path, PublishedName& name);
@@ -55,8 +63,10 @@ struct PublishedHold {
 
 // Reads the newest bindings published for the binding file at path, unless it is generation
 // `have`, into table (which it appends to; KeyNameTable must be filled). generation is set to the
-// one read. Opens and maps both sections for reading only; keeps their handles in hold, closing
-// the ones held before when a newer generation is read. Allocates.
+// one read. Opens and maps both sections for reading only, and takes them only from a host that
+// this process trusts (TrustedMaker); copies a generation's bytes out before it reads them, so that
+// what it checked is what it reads. Keeps their handles in hold, closing the ones held before when
+// a newer generation is read. Allocates.
 PublishedRead ReadPublishedBindings(const char* path, DWORD have, BindingModeList& table, DWORD& generation,
                                     PublishedHold& hold);
 

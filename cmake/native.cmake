@@ -2,7 +2,8 @@
 set(KB_NATIVE ON)
 
 add_library(kbsim STATIC ${PROJECT_SOURCE_DIR}/platform/sim_desktop.cpp ${PROJECT_SOURCE_DIR}/platform/sim_input.cpp
-  ${PROJECT_SOURCE_DIR}/platform/sim_kernel.cpp)
+  ${PROJECT_SOURCE_DIR}/platform/sim_kernel.cpp
+  ${PROJECT_SOURCE_DIR}/platform/sim_security.cpp)
 target_include_directories(kbsim PUBLIC ${PROJECT_SOURCE_DIR})
 find_package(Threads REQUIRED)
 target_link_libraries(kbsim PUBLIC Threads::Threads)

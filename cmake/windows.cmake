@@ -8,10 +8,12 @@ set(CMAKE_EXE_LINKER_FLAGS "${CMAKE_EXE_LINKER_FLAGS} -static -static-libgcc -st
 
 add_library(kbcore STATIC ${KB_PORTABLE_SOURCES} ${KB_TOOL_FACING_SOURCES} ${KB_MODULE_SOURCES})
 target_include_directories(kbcore PUBLIC ${PROJECT_SOURCE_DIR})
-target_link_libraries(kbcore PUBLIC user32 kernel32)
+# ADVAPI32 for the owner and label of the published bindings; BCRYPT for the hosts' random tags.
+target_link_libraries(kbcore PUBLIC user32 kernel32 advapi32 bcrypt)
 
 # The module itself, on its own small runtime (runtime/): no C runtime, no exceptions and no RTTI,
-# so that it imports from KERNEL32 and USER32 alone. The runtime's entry point runs the static
+# so that it imports from KERNEL32, USER32 and ADVAPI32 alone (ADVAPI32 tells who made the
+# published bindings). The runtime's entry point runs the static
 # constructors before DllMain and the destructors after it. kb_module_build gives a DLL target this
 # build: the module, and the runtime's own test module (tests/module).
 if(CMAKE_SIZEOF_VOID_P EQUAL 8)
@@ -40,7 +42,7 @@ function(kb_module_build target)
   target_link_options(${target} PRIVATE -nostdlib -Wl,--entry=${KB_MODULE_ENTRY}
     -Wl,--gc-sections -Wl,--enable-stdcall-fixup -Wl,--disable-auto-import
     -Wl,--disable-runtime-pseudo-reloc)
-  target_link_libraries(${target} PRIVATE -l:libstdc++.a -l:libgcc.a user32 kernel32)
+  target_link_libraries(${target} PRIVATE -l:libstdc++.a -l:libgcc.a user32 kernel32 advapi32)
   # The shipped file carries no symbols; they go to <name>.debug beside it, which debuggers find
   # through the debug link.
   add_custom_command(TARGET ${target} POST_BUILD

@@ -32,7 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     } else {
         // The generation's section exactly as the bytes say, and named as the newest.
         PublishedName name;
-        GenerationSectionName(path, 1, name);
+        GenerationSectionName(path, 1, 0, name);
         HANDLE section = CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0,
                                             static_cast<DWORD>(length > 0 ? length : 1), name);
         FUZZ_CHECK(section != nullptr);

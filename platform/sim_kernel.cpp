@@ -18,6 +18,7 @@ std::string FileArg(const FileObject* f) {
     if (f == nullptr) return "null";
     if (f == INVALID_HANDLE_VALUE) return "INVALID_HANDLE_VALUE";
     if (f->section) return "section \"" + f->section->name + "\"";
+    if (f->token) return "token";
     return f->isMapping ? "mapping" : "file";
 }
 
@@ -109,8 +110,8 @@ FileObject* SectionHandle(const std::shared_ptr<Section>& section, bool writable
 
 }  // namespace
 
-HANDLE WINAPI CreateFileMappingA(HANDLE hFile, LPSECURITY_ATTRIBUTES, DWORD flProtect, DWORD dwMaximumSizeHigh,
-                                 DWORD dwMaximumSizeLow, LPCSTR lpName) {
+HANDLE WINAPI CreateFileMappingA(HANDLE hFile, LPSECURITY_ATTRIBUTES lpFileMappingAttributes, DWORD flProtect,
+                                 DWORD dwMaximumSizeHigh, DWORD dwMaximumSizeLow, LPCSTR lpName) {
     auto* f = static_cast<FileObject*>(hFile);
     if (f == INVALID_HANDLE_VALUE) {
         if (Logging()) Log("CreateFileMappingA(" + Quoted(lpName) + ", " + std::to_string(dwMaximumSizeLow) + ")");
@@ -118,13 +119,26 @@ HANDLE WINAPI CreateFileMappingA(HANDLE hFile, LPSECURITY_ATTRIBUTES, DWORD flPr
         if (flProtect != PAGE_READWRITE || dwMaximumSizeHigh != 0 || dwMaximumSizeLow == 0) return nullptr;
         if (lpName != nullptr) {
             if (std::shared_ptr<Section> found = machine.sections[lpName].lock()) {
+                // The existing section, opened for reading and writing as its security allows.
+                if (!MayWrite(*found)) {
+                    machine.lastError = ERROR_ACCESS_DENIED;
+                    return nullptr;
+                }
                 machine.lastError = ERROR_ALREADY_EXISTS;
                 return SectionHandle(found, true);
             }
         }
+        std::string owner;
+        DWORD label = 0;
+        if (!NewObjectSecurity(lpFileMappingAttributes, owner, label)) {
+            machine.lastError = ERROR_ACCESS_DENIED;
+            return nullptr;
+        }
         auto section = std::make_shared<Section>();
         section->name = lpName ? lpName : "";
         section->bytes.assign((dwMaximumSizeLow + PageSize - 1) / PageSize * PageSize, '\0');
+        section->owner = owner;
+        section->label = label;
         if (lpName != nullptr) machine.sections[lpName] = section;
         return SectionHandle(section, true);
     }
@@ -143,7 +157,13 @@ HANDLE WINAPI OpenFileMappingA(DWORD dwDesiredAccess, BOOL, LPCSTR lpName) {
     auto it = lpName ? machine.sections.find(lpName) : machine.sections.end();
     std::shared_ptr<Section> found = it != machine.sections.end() ? it->second.lock() : nullptr;
     if (!found) return nullptr;
-    return SectionHandle(found, (dwDesiredAccess & FILE_MAP_WRITE) != 0);
+    if ((dwDesiredAccess & FILE_MAP_WRITE) != 0 && !MayWrite(*found)) {
+        machine.lastError = ERROR_ACCESS_DENIED;
+        return nullptr;
+    }
+    FileObject* handle = SectionHandle(found, (dwDesiredAccess & FILE_MAP_WRITE) != 0);
+    handle->readControl = (dwDesiredAccess & READ_CONTROL) != 0;
+    return handle;
 }
 
 LPVOID WINAPI MapViewOfFile(HANDLE hFileMappingObject, DWORD dwDesiredAccess, DWORD, DWORD, SIZE_T) {

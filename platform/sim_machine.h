@@ -24,9 +24,13 @@ struct Window {
 
 // A section of memory that the system backs (CreateFileMappingA of INVALID_HANDLE_VALUE), shared
 // by every handle and view of it, and found by its name while one of them is left.
+// It carries the owner and the mandatory label of its security descriptor, as the process that
+// made it set them or its token gave them.
 struct Section {
     std::string name;
     std::vector<char> bytes;  // its size rounded up to whole pages, as Windows rounds it
+    std::string owner;        // the owner's SID, byte for byte
+    DWORD label = 0;          // the label's level (a RID of S-1-16); 0: it has no label
 };
 
 // Kernel objects handed out by CreateFileA, CreateFileMappingA and OpenFileMappingA.
@@ -36,6 +40,8 @@ struct FileObject {
     uint64_t size;   // for a mapping: the bytes it covers
     std::shared_ptr<Section> section = nullptr;  // for a mapping of a section: the section
     bool writable = false;                       // for a section: the handle may map it for writing
+    bool readControl = true;                     // for a section: the handle may read its security
+    bool token = false;                          // a process token (OpenProcessToken), nothing else
 };
 
 // A mapped view: its size, and the section it shows (none for a file's view, which is mmapped).
@@ -103,6 +109,13 @@ struct Machine {
     std::map<DWORD, int> processBits;             // 32 or 64, by process id; 32 when not named
     std::map<uintptr_t, DWORD> processHandles;    // the process each open handle names
     uintptr_t nextProcessHandle = 0x7000;
+
+    // The token of the process that calls: its user (the last part of its SID), its integrity
+    // level, and whether it is elevated (Administrators owns what it makes).
+    DWORD tokenUser = sim::FirstUser;
+    DWORD tokenLevel = sim::MediumLevel;
+    bool tokenElevated = false;
+    std::vector<DWORD> nextRandom;  // what BCryptGenRandom hands out first
 };
 
 extern Machine machine;
@@ -198,6 +211,15 @@ bool CloseProcessHandle(HANDLE handle);
 
 // The window of a handle, or null for a handle that names none.
 const Window* Find(HWND hwnd);
+
+// ---- security (sim_security.cpp) ----
+
+// The owner and label that a section made now with attributes gets (null: the defaults). False
+// when the caller may not give them: an owner other than its user or default owner, a label above
+// its level.
+bool NewObjectSecurity(LPSECURITY_ATTRIBUTES attributes, std::string& owner, DWORD& label);
+// Whether the caller may open section for writing: no write up to a label above its level.
+bool MayWrite(const Section& section);
 
 // ---- the call log ----
 

@@ -3,7 +3,8 @@
 // and owning threads, a focus and a foreground window, key states with their toggles, each
 // thread's queue of key messages, posted messages and messages sent to it, the hook called as a
 // message is taken out of it, the hook chain, the ANSI code page, the module's path, file mapping
-// over POSIX, named sections of memory, thread-local slots, logs of SendInput, PostMessageA and
+// over POSIX, named sections of memory with an owner and a label, the calling process's token,
+// thread-local slots, logs of SendInput, PostMessageA and
 // OutputDebugStringA, and a log of the calls themselves. The functions of platform/win32.h read and
 // write this state; tests set it up and read it back.
 //
@@ -219,6 +220,28 @@ int OpenFileObjects();
 // Named sections (CreateFileMappingA of INVALID_HANDLE_VALUE, PAGE_READWRITE) that a handle or a
 // view still holds: a section goes when its last one does, as on Windows.
 size_t LiveSections();
+
+// Security. The calling process runs as a user, S-1-5-21-1-2-3-USER, at an integrity level (the
+// RID of its label, S-1-16-LEVEL), elevated or not; Reset gives FirstUser at MediumLevel, not
+// elevated. A named section carries an owner and a label, as GetSecurityInfo answers them: those
+// of the security descriptor it was made with, else the token's default owner (the user;
+// Administrators, S-1-5-32-544, when elevated) and the token's level. As on
+// Windows, a process may name as owner only its user or its default owner, and may give no label
+// above its own level; a handle for writing to a section labelled above the caller's level is
+// refused (no write up). What the DACL says is not played: every process here is of one user.
+const DWORD FirstUser = 1000;
+const DWORD LowLevel = 0x1000;
+const DWORD MediumLevel = 0x2000;
+const DWORD HighLevel = 0x3000;
+void SetProcessToken(DWORD user, DWORD level, bool elevated = false);
+// The SID of a user of SetProcessToken, byte for byte, and that of Administrators.
+std::string UserSid(DWORD user);
+std::string AdministratorsSid();
+// The owner (empty: none) and label (0: none) of the named section, while it lives.
+bool SectionSecurity(const char* name, std::string& owner, DWORD& label);
+// The next values that BCryptGenRandom hands out, four bytes each, before it draws its own: a test
+// makes the name that a host will choose foreseeable, as a squatter never can.
+void SetNextRandom(const std::vector<DWORD>& values);
 
 // OutputDebugStringA log, one entry per call.
 std::vector<std::string> DebugOutput();

@@ -13,6 +13,10 @@
 #define NOMINMAX
 #endif
 #include <windows.h>
+// GetSecurityInfo, for the owner and the label of a named object; BCryptGenRandom, for the names
+// that nobody may guess.
+#include <aclapi.h>
+#include <bcrypt.h>
 
 #else
 
@@ -87,8 +91,80 @@ struct INPUT {
     };
 };
 typedef INPUT* LPINPUT;
-struct SECURITY_ATTRIBUTES;
+// Security: the layouts that Windows documents for SIDs, ACLs and their ACEs, so that the portable
+// code reads and builds them byte for byte as it does on Windows. A security descriptor is the
+// absolute form, written only through the Set* functions.
+typedef void* PSID;
+typedef void* PSECURITY_DESCRIPTOR;
+typedef LONG NTSTATUS;
+typedef void* BCRYPT_ALG_HANDLE;
+typedef unsigned char UCHAR;
+typedef UCHAR* PUCHAR;
+typedef uint32_t ULONG;
+struct SID_IDENTIFIER_AUTHORITY {
+    BYTE Value[6];
+};
+struct SID {
+    BYTE Revision;
+    BYTE SubAuthorityCount;
+    SID_IDENTIFIER_AUTHORITY IdentifierAuthority;
+    DWORD SubAuthority[1];
+};
+struct ACL {
+    BYTE AclRevision;
+    BYTE Sbz1;
+    WORD AclSize;
+    WORD AceCount;
+    WORD Sbz2;
+};
+typedef ACL* PACL;
+struct ACE_HEADER {
+    BYTE AceType;
+    BYTE AceFlags;
+    WORD AceSize;
+};
+struct ACCESS_ALLOWED_ACE {
+    ACE_HEADER Header;
+    DWORD Mask;
+    DWORD SidStart;
+};
+struct SYSTEM_MANDATORY_LABEL_ACE {
+    ACE_HEADER Header;
+    DWORD Mask;
+    DWORD SidStart;
+};
+struct SECURITY_DESCRIPTOR {
+    BYTE Revision;
+    BYTE Sbz1;
+    WORD Control;
+    PSID Owner;
+    PSID Group;
+    PACL Sacl;
+    PACL Dacl;
+};
+struct SECURITY_ATTRIBUTES {
+    DWORD nLength;
+    LPVOID lpSecurityDescriptor;
+    BOOL bInheritHandle;
+};
 typedef SECURITY_ATTRIBUTES* LPSECURITY_ATTRIBUTES;
+struct SID_AND_ATTRIBUTES {
+    PSID Sid;
+    DWORD Attributes;
+};
+struct TOKEN_USER {
+    SID_AND_ATTRIBUTES User;
+};
+struct TOKEN_OWNER {
+    PSID Owner;
+};
+struct TOKEN_MANDATORY_LABEL {
+    SID_AND_ATTRIBUTES Label;
+};
+enum TOKEN_INFORMATION_CLASS { TokenUser = 1, TokenOwner = 4, TokenIntegrityLevel = 25 };
+enum SE_OBJECT_TYPE { SE_KERNEL_OBJECT = 6 };
+typedef DWORD SECURITY_INFORMATION;
+typedef void* HLOCAL;
 
 #define TRUE 1
 #define FALSE 0
@@ -168,6 +244,22 @@ typedef SECURITY_ATTRIBUTES* LPSECURITY_ATTRIBUTES;
 #define FILE_MAP_WRITE 0x0002
 #define FILE_MAP_READ 0x0004
 #define ERROR_ALREADY_EXISTS 183
+#define ERROR_ACCESS_DENIED 5
+#define ERROR_INVALID_HANDLE 6
+#define ERROR_INSUFFICIENT_BUFFER 122
+#define READ_CONTROL 0x00020000u
+#define GENERIC_ALL 0x10000000u
+#define TOKEN_QUERY 0x0008
+#define OWNER_SECURITY_INFORMATION 0x00000001u
+#define LABEL_SECURITY_INFORMATION 0x00000010u
+#define SECURITY_DESCRIPTOR_REVISION 1
+#define SECURITY_MAX_SID_SIZE 68
+#define ACL_REVISION 2
+#define ACCESS_ALLOWED_ACE_TYPE 0x0
+#define SYSTEM_MANDATORY_LABEL_ACE_TYPE 0x11
+#define SYSTEM_MANDATORY_LABEL_NO_WRITE_UP 0x1
+#define SECURITY_MANDATORY_MEDIUM_RID 0x00002000
+#define BCRYPT_USE_SYSTEM_PREFERRED_RNG 0x00000002
 #define INVALID_HANDLE_VALUE ((HANDLE)(intptr_t)-1)
 #define INVALID_FILE_SIZE ((DWORD)0xFFFFFFFFu)
 #define PROCESS_QUERY_LIMITED_INFORMATION 0x1000
@@ -217,6 +309,25 @@ LONG InterlockedDecrement(LONG volatile* addend);
 LONG InterlockedExchange(LONG volatile* target, LONG value);
 LONG InterlockedCompareExchange(LONG volatile* destination, LONG exchange, LONG comparand);
 BOOL WINAPI CloseHandle(HANDLE hObject);
+void WINAPI Sleep(DWORD dwMilliseconds);
+HLOCAL WINAPI LocalFree(HLOCAL hMem);
+HANDLE WINAPI GetCurrentProcess();
+
+// ADVAPI32 (and BCRYPT, for the hosts alone)
+BOOL WINAPI OpenProcessToken(HANDLE ProcessHandle, DWORD DesiredAccess, HANDLE* TokenHandle);
+BOOL WINAPI GetTokenInformation(HANDLE TokenHandle, TOKEN_INFORMATION_CLASS TokenInformationClass,
+                                LPVOID TokenInformation, DWORD TokenInformationLength, LPDWORD ReturnLength);
+DWORD WINAPI GetSecurityInfo(HANDLE handle, SE_OBJECT_TYPE ObjectType, SECURITY_INFORMATION SecurityInfo,
+                             PSID* ppsidOwner, PSID* ppsidGroup, PACL* ppDacl, PACL* ppSacl,
+                             PSECURITY_DESCRIPTOR* ppSecurityDescriptor);
+BOOL WINAPI EqualSid(PSID pSid1, PSID pSid2);
+DWORD WINAPI GetLengthSid(PSID pSid);
+BOOL WINAPI InitializeSecurityDescriptor(PSECURITY_DESCRIPTOR pSecurityDescriptor, DWORD dwRevision);
+BOOL WINAPI SetSecurityDescriptorDacl(PSECURITY_DESCRIPTOR pSecurityDescriptor, BOOL bDaclPresent, PACL pDacl,
+                                      BOOL bDaclDefaulted);
+BOOL WINAPI SetSecurityDescriptorSacl(PSECURITY_DESCRIPTOR pSecurityDescriptor, BOOL bSaclPresent, PACL pSacl,
+                                      BOOL bSaclDefaulted);
+NTSTATUS WINAPI BCryptGenRandom(BCRYPT_ALG_HANDLE hAlgorithm, PUCHAR pbBuffer, ULONG cbBuffer, ULONG dwFlags);
 BOOL WINAPI IsDBCSLeadByte(BYTE TestChar);
 UINT WINAPI GetACP();
 DWORD WINAPI GetCurrentProcessId();

@@ -1,8 +1,8 @@
 // The DLL's own small runtime (runtime/*.cpp): entry point, static construction and clean-up,
 // operator new and delete over the process heap, the C memory and string functions the compiler
 // and the standard containers call, and stand-ins for the library's throw helpers. The module is
-// built without exceptions and RTTI and links no C runtime, so that it imports from KERNEL32 and
-// USER32 alone. The runtime sits under everything else of the module: it includes only
+// built without exceptions and RTTI and links no C runtime, so that it imports from KERNEL32,
+// USER32 and ADVAPI32 alone. The runtime sits under everything else of the module: it includes only
 // platform/win32.h, and calls up into the DLL through DllMain alone.
 #pragma once
 

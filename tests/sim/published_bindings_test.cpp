@@ -20,8 +20,10 @@
 
 #include <atomic>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -173,7 +175,8 @@ TEST_F(Published, PublishedBytesThatDoNotHoldAreIgnored) {
         ASSERT_EQ(PressCtrlF(), "END down") << c.behaviour;
         // Generation 2 as a misbehaving writer would leave it.
         PublishedName name;
-        GenerationSectionName(path_.c_str(), 2, name);
+        const DWORD tag = 0x1234ABCD;
+        GenerationSectionName(path_.c_str(), 2, tag, name);
         HANDLE section = CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, 4096, name);
         auto* view = static_cast<char*>(MapViewOfFile(section, FILE_MAP_WRITE, 0, 0, 0));
         const std::string file = CtrlF("LEFT");
@@ -186,6 +189,7 @@ TEST_F(Published, PublishedBytesThatDoNotHoldAreIgnored) {
         CurrentSectionName(path_.c_str(), name);
         HANDLE current = OpenFileMappingA(FILE_MAP_WRITE, FALSE, name);
         auto* record = static_cast<PublishedCurrent*>(MapViewOfFile(current, FILE_MAP_WRITE, 0, 0, 0));
+        record->tag = static_cast<LONG>(tag);
         record->generation = 2;
         UnmapViewOfFile(record);
         Keybind_NotifyBindings();
@@ -264,6 +268,183 @@ TEST_F(Published, TheEndOfTheProcessFreesAndClosesNothing) {
                                 KeySequenceText(reader.table()[0].commands.begin()->second.sequence) == "RIGHT";
         EXPECT_EQ(rightInUse, !c.released) << c.behaviour << ": the table taken up last";
     }
+}
+
+// Programs that would supply the bindings: each runs as another user, or as this user at a lower
+// integrity level, and makes its objects without a security descriptor of its own.
+struct Squatter {
+    const char* name;
+    DWORD user;
+    DWORD level;
+};
+const Squatter Squatters[] = {
+    {"another-user", sim::FirstUser + 1, sim::MediumLevel},
+    {"a-lower-label", sim::FirstUser, sim::LowLevel},
+};
+
+// The calls of act made as squatter, then as the host and its programs again.
+void AsSquatter(const Squatter& squatter, const std::function<void()>& act) {
+    sim::SetProcessToken(squatter.user, squatter.level);
+    act();
+    sim::SetProcessToken(sim::FirstUser, sim::MediumLevel);
+}
+
+// A generation of a squatter's own, C-f bound to keys, named as the newest in the section that
+// names it, as far as the squatter may write that section. Its handles stay open in held.
+void SquatGeneration(const std::string& path, DWORD generation, const char* keys, std::vector<HANDLE>& held) {
+    PublishedName name;
+    const DWORD tag = 0x5EED0000u + generation;
+    GenerationSectionName(path.c_str(), generation, tag, name);
+    HANDLE section = CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, 4096, name);
+    ASSERT_NE(section, nullptr);
+    held.push_back(section);
+    const std::string file = CtrlF(keys);
+    PublishedHeader header{{}, generation, static_cast<DWORD>(file.size())};
+    std::memcpy(header.magic, PublishedMagic, sizeof PublishedMagic);
+    auto* view = static_cast<char*>(MapViewOfFile(section, FILE_MAP_WRITE, 0, 0, 0));
+    std::memcpy(view, &header, sizeof header);
+    std::memcpy(view + sizeof header, file.data(), file.size());
+    UnmapViewOfFile(view);
+    CurrentSectionName(path.c_str(), name);
+    HANDLE current = CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, sizeof(PublishedCurrent), name);
+    if (current == nullptr) return;  // the host's, labelled above the squatter: no write up
+    held.push_back(current);
+    auto* record = static_cast<PublishedCurrent*>(MapViewOfFile(current, FILE_MAP_WRITE, 0, 0, 0));
+    std::memcpy(record->magic, PublishedMagic, sizeof PublishedMagic);
+    record->tag = static_cast<LONG>(tag);
+    record->generation = static_cast<LONG>(generation);
+    UnmapViewOfFile(record);
+}
+
+void CloseAll(std::vector<HANDLE>& held) {
+    for (HANDLE h : held) CloseHandle(h);
+    held.clear();
+}
+
+// What a host makes carries its owner and its own level, which is what lets the modules tell it
+// from anything else under its names.
+TEST_F(Published, WhatTheHostMakesCarriesItsOwnerAndItsLevel) {
+    sim::SetProcessToken(sim::FirstUser, sim::HighLevel, true);
+    sim::SetNextRandom({0xABCD0123u});
+    HostPublishes(CtrlF("END"));
+    PublishedName current;
+    CurrentSectionName(path_.c_str(), current);
+    PublishedName generation;
+    GenerationSectionName(path_.c_str(), 1, 0xABCD0123u, generation);
+    for (const char* name : {static_cast<const char*>(current), static_cast<const char*>(generation)}) {
+        std::string owner;
+        DWORD label = 0;
+        ASSERT_TRUE(sim::SectionSecurity(name, owner, label)) << name;
+        EXPECT_EQ(owner, sim::AdministratorsSid()) << name << ": an elevated host's default owner";
+        EXPECT_EQ(label, sim::HighLevel) << name;
+    }
+    sim::SetProcessToken(sim::FirstUser, sim::MediumLevel);
+}
+
+// Names taken before the host starts: the host takes over nothing it did not make, says whose it
+// found, and the programs read the binding file, not what the squatter names there.
+TEST_F(Published, AHostTakesOverNoNameThatAnotherProgramMadeFirst) {
+    for (const Squatter& squatter : Squatters) {
+        StartFreshProcess();
+        sim::SetModuleFileName(WindowsPath(folder_.PathOf("keybind.dll")));
+        ClosePublisher(publisher_);
+        std::vector<HANDLE> held;
+        AsSquatter(squatter, [&] { SquatGeneration(path_, 1, "x C-f", held); });
+        DWORD error = 0;
+        EXPECT_FALSE(OpenPublisher(publisher_, path_.c_str(), error)) << squatter.name;
+        EXPECT_EQ(error, static_cast<DWORD>(ERROR_ALREADY_EXISTS)) << squatter.name;
+        EXPECT_TRUE(publisher_.foundOther) << squatter.name;
+        PublishedName current;
+        CurrentSectionName(path_.c_str(), current);
+        EXPECT_STREQ(publisher_.refusedName, current) << squatter.name;
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(publisher_.maker.owner), 28), sim::UserSid(squatter.user))
+            << squatter.name;
+        EXPECT_EQ(publisher_.maker.level, squatter.level) << squatter.name;
+        StartProcess();
+        EXPECT_EQ(PressCtrlF(), "HOME down") << squatter.name << ": the binding file, not the squatter's";
+        EXPECT_EQ(LiveReload.generation(), 0u) << squatter.name;
+        EndProcess();
+        CloseAll(held);
+    }
+}
+
+// A newer generation of a squatter's own, named as the newest after the host published (where
+// the squatter may write that name at all): no program takes it up, running or new.
+TEST_F(Published, NoProgramTakesUpAGenerationThatAnotherProgramMade) {
+    for (const Squatter& squatter : Squatters) {
+        StartWithEndPublished();
+        ASSERT_EQ(PressCtrlF(), "END down") << squatter.name;
+        std::vector<HANDLE> held;
+        AsSquatter(squatter, [&] { SquatGeneration(path_, 2, "x C-f", held); });
+        Keybind_NotifyBindings();
+        EXPECT_EQ(PressCtrlF(), "END down") << squatter.name << ": the running program keeps the host's";
+        EXPECT_EQ(LiveReload.generation(), 1u) << squatter.name;
+        PublishedHold running = LiveReload.GiveUpHold();
+        StartProcess();
+        const std::string typed = PressCtrlF();
+        EXPECT_TRUE(typed == "END down" || typed == "HOME down")
+            << squatter.name << ": a new program takes the host's bindings or the file, never the squatter's: " << typed;
+        ReleasePublishedHold(running);
+        EndProcess();
+        CloseAll(held);
+    }
+}
+
+// A program above the host (an elevated one beside a normal host) reads its binding file rather
+// than bindings that a program of lower integrity published; one below takes an elevated host's.
+TEST_F(Published, AProgramTakesOnlyBindingsPublishedAtItsLevelOrAbove) {
+    struct Case {
+        const char* behaviour;
+        DWORD hostLevel;
+        bool hostElevated;
+        DWORD programLevel;
+        const char* typed;
+    };
+    const Case cases[] = {
+        {"an-elevated-program-beside-a-normal-host-reads-the-file", sim::MediumLevel, false, sim::HighLevel, "HOME down"},
+        {"a-normal-program-takes-an-elevated-hosts-bindings", sim::HighLevel, true, sim::MediumLevel, "END down"},
+        {"a-program-at-the-hosts-level-takes-its-bindings", sim::MediumLevel, false, sim::MediumLevel, "END down"},
+    };
+    for (const Case& c : cases) {
+        StartFreshProcess();
+        sim::SetModuleFileName(WindowsPath(folder_.PathOf("keybind.dll")));
+        ClosePublisher(publisher_);
+        sim::SetProcessToken(sim::FirstUser, c.hostLevel, c.hostElevated);
+        HostPublishes(CtrlF("END"));
+        sim::SetProcessToken(sim::FirstUser, c.programLevel, c.programLevel == sim::HighLevel);
+        StartProcess();
+        EXPECT_EQ(PressCtrlF(), c.typed) << c.behaviour;
+        EndProcess();
+        sim::SetProcessToken(sim::FirstUser, sim::MediumLevel);
+    }
+}
+
+// The next generation's names taken in advance block no save: a squatter cannot foresee the tag,
+// and a name that is taken all the same (here the test tells the host its draws) makes the host
+// draw another.
+TEST_F(Published, TakenGenerationNamesBlockNoSave) {
+    HostPublishes(CtrlF("END"));
+    std::vector<HANDLE> held;
+    const Squatter& squatter = Squatters[0];
+    AsSquatter(squatter, [&] {
+        PublishedName name;
+        for (DWORD generation = 2; generation < 2 + 16; ++generation) {
+            for (DWORD tag : {0u, generation, 0x5EED0000u}) {
+                GenerationSectionName(path_.c_str(), generation, tag, name);
+                held.push_back(CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, 4096, name));
+            }
+        }
+    });
+    sim::SetNextRandom({0x5EED0000u});
+    StartProcess();
+    Publish(CtrlF("RIGHT"));
+    EXPECT_EQ(publisher_.published, 2u);
+    EXPECT_EQ(PressCtrlF(), "RIGHT down");
+    Publish(CtrlF("LEFT"));
+    EXPECT_EQ(PressCtrlF(), "LEFT down");
+    EXPECT_EQ(LiveReload.generation(), 3u);
+    EndProcess();
+    CloseAll(held);
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 #include "bindings/binding_names.h"
 #include "tools/kbhost/host_output.h"
 
+#include <sddl.h>
+
 #include <cstdio>
 
 const HostFlavour Flavour32 = {"kbhost", "keybind.dll", "Local\\keybind.kbhost.running", "Local\\keybind.kbhost.stop",
@@ -183,21 +185,82 @@ void HostError(const char* program, const std::string& what) {
 
 HostBindings::~HostBindings() { ClosePublisher(sections_); }
 
+namespace {
+
+// A mandatory label's level as people name it.
+std::string LevelText(DWORD level) {
+    switch (level) {
+    case 0x1000: return "low";
+    case 0x2000: return "medium";
+    case 0x3000: return "high";
+    case 0x4000: return "system";
+    default: {
+        char text[16];
+        std::snprintf(text, sizeof text, "0x%lX", static_cast<unsigned long>(level));
+        return text;
+    }
+    }
+}
+
+// "owner S-1-5-..., integrity level medium" of an object's maker.
+std::string MakerText(const ObjectMaker& maker) {
+    std::string owner = "no owner";
+    char* text = nullptr;
+    if (maker.hasOwner && ConvertSidToStringSidA(const_cast<BYTE*>(maker.owner), &text)) {
+        owner = std::string("owner ") + text;
+        LocalFree(text);
+    }
+    return owner + ", integrity level " + LevelText(maker.level);
+}
+
+// The line that says why live reload is off, from what stands under name.
+std::string LiveReloadOffText(const char* what, const char* name, bool foundOther, const ObjectMaker& maker,
+                              DWORD error) {
+    std::string why;
+    if (foundOther)
+        why = std::string("the ") + what + " " + name + " was made by another program (" + MakerText(maker) + ")";
+    else if (error == ERROR_INVALID_HANDLE)
+        why = std::string("the name ") + name + " is taken by another kind of object";
+    else
+        why = std::string("cannot create the ") + what + " " + name + ": " + SystemMessage(error);
+    return "live reload is off: " + why + "; every program reads kbkey.xml itself";
+}
+
+}  // namespace
+
 bool HostBindings::Open(HostModule& module, bool publisher, std::string& error) {
     module_ = &module;
+    liveReloadOff_.clear();
     PublishedName name;
     PublishedEventName(module.bindingPath(), name);
-    event_.Reset(CreateEventA(nullptr, FALSE, FALSE, name));
+    // The event, like the sections, carries the host's own security, and one that another program
+    // made first is not used: it could set it at will, or hold the name against the host.
+    HostSecurity security;
+    ObjectMaker maker = {};
+    if (!MakeHostSecurity(security)) {
+        liveReloadOff_ = LiveReloadOffText("event", name, false, maker, GetLastError());
+    } else {
+        SetLastError(0);
+        event_.Reset(CreateEventA(&security.attributes, FALSE, FALSE, name));
+        const DWORD created = GetLastError();
+        if (event_.get() == nullptr) {
+            liveReloadOff_ = LiveReloadOffText("event", name, false, maker, created);
+        } else if (created == ERROR_ALREADY_EXISTS &&
+                   !(ReadObjectMaker(event_.get(), maker) && OwnMaker(maker, security.token))) {
+            liveReloadOff_ = LiveReloadOffText("event", name, true, maker, created);
+            event_.Reset();
+        }
+    }
+    // Without an event of its own a twin still has one to wait on, which nothing sets.
+    if (event_.get() == nullptr) event_.Reset(CreateEventA(nullptr, FALSE, FALSE, nullptr));
     if (event_.get() == nullptr) {
-        error = CannotCreate("event", name, GetLastError());
+        error = CannotCreate("event", "for the published bindings", GetLastError());
         return false;
     }
     DWORD code = 0;
-    if (publisher && !OpenPublisher(sections_, module.bindingPath(), code)) {
-        CurrentSectionName(module.bindingPath(), name);
-        error = std::string("cannot create the shared memory ") + name + " for the bindings: " + SystemMessage(code);
-        return false;
-    }
+    if (publisher && liveReloadOff_.empty() && !OpenPublisher(sections_, module.bindingPath(), code))
+        liveReloadOff_ =
+            LiveReloadOffText("shared memory", sections_.refusedName, sections_.foundOther, sections_.maker, code);
     return true;
 }
 
@@ -235,6 +298,10 @@ HostTake HostBindings::Read() const {
 }
 
 bool HostBindings::Publish(const std::string& bytes, bool read, std::string& error) {
+    if (!liveReloadOff_.empty()) {
+        error = liveReloadOff_;
+        return false;
+    }
     DWORD code = 0;
     if (!PublishBindings(sections_, bytes.data(), read ? bytes.size() : 0, code)) {
         error = "cannot publish the bindings to the programs: " + SystemMessage(code);

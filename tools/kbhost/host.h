@@ -114,8 +114,14 @@ public:
 
     // For the binding file of module. A publisher (kbhost, kbhostw, a kbhost64 on its own) takes
     // over the bindings a host before it published; a twin only passes the news on to its module.
-    // False, with error, when the sections or the event cannot be made.
+    // When a name is taken by another program or another kind of object, or a section cannot be
+    // made, live reload is off (liveReloadOff) and the host goes on: the modules read the binding
+    // file as they do without a host. False, with error, only when not even an event can be made.
     bool Open(HostModule& module, bool publisher, std::string& error);
+    // Empty while live reload is on; else the one line that says it is off and why ("live reload
+    // is off: the shared memory NAME was made by another program (owner SID, integrity level
+    // LEVEL); every program reads kbkey.xml itself"). Publish then fails with it as its error.
+    const std::string& liveReloadOff() const { return liveReloadOff_; }
     // Reads and checks the file, with the times of its last write and of the read.
     HostTake Read() const;
     // Publishes bytes (read false: no file, which binds no keys) and tells the modules. False,
@@ -130,6 +136,7 @@ private:
     HostModule* module_ = nullptr;
     BindingPublisher sections_ = {};
     UniqueHandle event_;
+    std::string liveReloadOff_;
 };
 
 // After the hook is removed: sends every top-level window a message that does nothing, waiting a
