@@ -6,7 +6,8 @@
 #   notepad_probe.exe  reads and sets a running Notepad's page from outside its process;
 #   test_tray.exe  posts kbhostw's menu commands and reads its windows;
 #   test_version.exe  reads binaries' version resources;
-#   slow_twin.exe  a stand-in for kbhost64.exe that takes a minute to start.
+#   slow_twin.exe  a stand-in for kbhost64.exe that takes a minute to start;
+#   test_squatter.exe  takes the names of the published bindings as another program would.
 
 # GoogleTest from the sources Debian's googletest package ships, built with this toolchain.
 set(KB_GTEST_SOURCE_DIR /usr/src/googletest CACHE PATH "GoogleTest sources to build for Windows")
@@ -68,3 +69,6 @@ add_executable(slow_twin ${CMAKE_CURRENT_SOURCE_DIR}/e2e/slow_twin.cpp)
 target_link_libraries(slow_twin PRIVATE kernel32)
 add_executable(test_version ${CMAKE_CURRENT_SOURCE_DIR}/e2e/test_version.cpp)
 target_link_libraries(test_version PRIVATE version kernel32)
+# The program that tries to supply, block or replace the published bindings.
+add_executable(test_squatter ${CMAKE_CURRENT_SOURCE_DIR}/e2e/test_squatter.cpp)
+target_link_libraries(test_squatter PRIVATE kbcore)

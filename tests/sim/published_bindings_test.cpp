@@ -306,7 +306,8 @@ void SquatGeneration(const std::string& path, DWORD generation, const char* keys
     std::memcpy(view + sizeof header, file.data(), file.size());
     UnmapViewOfFile(view);
     CurrentSectionName(path.c_str(), name);
-    HANDLE current = CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, sizeof(PublishedCurrent), name);
+    HANDLE current =
+        CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, sizeof(PublishedCurrent), name);
     if (current == nullptr) return;  // the host's, labelled above the squatter: no write up
     held.push_back(current);
     auto* record = static_cast<PublishedCurrent*>(MapViewOfFile(current, FILE_MAP_WRITE, 0, 0, 0));
@@ -383,7 +384,8 @@ TEST_F(Published, NoProgramTakesUpAGenerationThatAnotherProgramMade) {
         StartProcess();
         const std::string typed = PressCtrlF();
         EXPECT_TRUE(typed == "END down" || typed == "HOME down")
-            << squatter.name << ": a new program takes the host's bindings or the file, never the squatter's: " << typed;
+            << squatter.name << ": a new program takes the host's bindings or the file, never the squatter's: "
+            << typed;
         ReleasePublishedHold(running);
         EndProcess();
         CloseAll(held);
@@ -401,7 +403,8 @@ TEST_F(Published, AProgramTakesOnlyBindingsPublishedAtItsLevelOrAbove) {
         const char* typed;
     };
     const Case cases[] = {
-        {"an-elevated-program-beside-a-normal-host-reads-the-file", sim::MediumLevel, false, sim::HighLevel, "HOME down"},
+        {"an-elevated-program-beside-a-normal-host-reads-the-file", sim::MediumLevel, false, sim::HighLevel,
+         "HOME down"},
         {"a-normal-program-takes-an-elevated-hosts-bindings", sim::HighLevel, true, sim::MediumLevel, "END down"},
         {"a-program-at-the-hosts-level-takes-its-bindings", sim::MediumLevel, false, sim::MediumLevel, "END down"},
     };
