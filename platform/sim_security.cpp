@@ -124,7 +124,7 @@ HLOCAL WINAPI LocalFree(HLOCAL hMem) {
     return nullptr;
 }
 
-HANDLE WINAPI GetCurrentProcess() { return reinterpret_cast<HANDLE>(static_cast<intptr_t>(-1)); }
+// GetCurrentProcess, the pseudo-handle -1, is the desktop's (sim_desktop.cpp).
 
 // ---- ADVAPI32 ----
 

@@ -311,7 +311,6 @@ LONG InterlockedCompareExchange(LONG volatile* destination, LONG exchange, LONG 
 BOOL WINAPI CloseHandle(HANDLE hObject);
 void WINAPI Sleep(DWORD dwMilliseconds);
 HLOCAL WINAPI LocalFree(HLOCAL hMem);
-HANDLE WINAPI GetCurrentProcess();
 
 // ADVAPI32 (and BCRYPT, for the hosts alone)
 BOOL WINAPI OpenProcessToken(HANDLE ProcessHandle, DWORD DesiredAccess, HANDLE* TokenHandle);

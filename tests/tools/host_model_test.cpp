@@ -226,6 +226,7 @@ void Deliver(HostModel& model, LogPort& port, const std::string& event) {
     else if (event == "the session ends") model.SessionEnds();
     else if (event == "twin ends") model.TwinEnded(3);
     else if (event == "keys come to the host") model.ProgramsNotReached("32-bit", 3);
+    else if (event == "the names are taken") model.LiveReloadOff("live reload is off: the shared memory N was made by another program");
     else if (event == "save a clean file") { port.Save(CtrlFEnd); model.FileSettled(); }
     else if (event == "save C-f RIGHT") { port.Save(CtrlFRight); model.FileSettled(); }
     else if (event == "save a file with a mistake") { port.Save(NoKey); model.FileSettled(); }
@@ -434,6 +435,17 @@ TEST(HostModel, StartsAndStops) {
          0},
         {"taskbar-created-shows-the-icon-afresh", Tray, {}, {"start", "taskbar created"},
          Join({Starts, {"icon afresh, remapping: \"keybind: remapping (C:\\keybind\\kbkey.xml)\""}}), -1},
+        // Another program holds the names of the published bindings: nothing is published, the
+        // programs read the file themselves, and a save reaches only programs that start later.
+        {"live-reload-off-publishes-nothing-and-says-so", Both, {},
+         {"the names are taken", "start", "save a clean file"},
+         Join({{"error: live reload is off: the shared memory N was made by another program",
+                "warning balloon: keybind: live reload is off: Live reload is off: the shared memory N was made by "
+                "another program."},
+               Reads, Hooks, {RemapTip, "read the file",
+               "say: not applied: live reload is off, so the running programs keep their bindings; programs that "
+               "start from now on read C:\\keybind\\kbkey.xml as it is"}}),
+         -1},
         // A broken chain is said once an install, by a line, a balloon and the check window.
         {"programs-not-reached-are-reported-once", Both, {},
          {"start", "keys come to the host", "keys come to the host"},

@@ -23,6 +23,9 @@ void HostEdge::Drive(HostModel& model) {
     model_ = &model;
     std::string error;
     watching_ = watch_.Start(module_.bindingPath(), error);
+    // Said before the file is read: without live reload nothing is published.
+    const std::string off = bindings_.liveReloadOff();
+    if (!off.empty()) Deliver([off](HostModel& m) { m.LiveReloadOff(off); });
     Deliver([](HostModel& m) { m.Start(); });
     // A folder that cannot be watched leaves the bindings as they are until the host starts again.
     if (!watching_) Deliver([error](HostModel& m) { m.WatchFailed(error); });

@@ -220,6 +220,13 @@ void HostModel::ProgramsNotReached(const std::string& bitness, int calls) {
     port_.RefreshCheckWindow(CheckWindowText());
 }
 
+void HostModel::LiveReloadOff(const std::string& why) {
+    if (stopped() || !liveOff_.empty()) return;
+    liveOff_ = why;
+    port_.SayError(why);
+    ShowBalloon({"keybind: live reload is off", Capitalised(why) + ".", TrayBalloonKind::Warning});
+}
+
 // ---- the answers
 
 void HostModel::FileRead(const HostTake& take) {
@@ -497,6 +504,11 @@ void HostModel::TakeRead(const HostTake& take) {
     case FileDecision::PublishNone:
     case FileDecision::PublishFile: {
         notApplied_ = false;
+        // Nothing can be published: the programs read the file themselves, as without a host.
+        if (!liveOff_.empty()) {
+            Use(take, false);
+            return BeginHook();
+        }
         publishingNone_ = DecideFile(check, lastGood) == FileDecision::PublishNone;
         pending_ = take;
         step_ = Step::Publishing;
@@ -514,6 +526,12 @@ void HostModel::TakeSaved(const HostTake& take) {
     const HostCheck& check = take.check;
     for (const std::string& line : check.Lines()) port_.Print(line);
     const bool lastGood = used_ && !inUseNone_;
+    if (!liveOff_.empty()) {
+        port_.Say("not applied: live reload is off, so the running programs keep their bindings; programs "
+                  "that start from now on read " + check.path + " as it is");
+        port_.RefreshCheckWindow(CheckWindowText());
+        return Finish();
+    }
     if (DecideFile(check, lastGood) == FileDecision::PublishFile) {
         pending_ = take;
         step_ = Step::Publishing;
@@ -676,6 +694,7 @@ std::vector<std::string> HostModel::Notes() const {
     if (state_ == HostState::Paused) notes.push_back("keybind is paused: choose Resume in its menu to remap again.");
     if (hookInstalled_ && !twinNote_.empty()) notes.push_back(twinNote_);
     if (hookInstalled_ && !chainNote_.empty()) notes.push_back(Capitalised(chainNote_) + ".");
+    if (!liveOff_.empty()) notes.push_back(Capitalised(liveOff_) + ".");
     return notes;
 }
 

@@ -189,6 +189,10 @@ public:
     // its own bitness ("32-bit"): the hook inside them was skipped, as when a hook of the other
     // bitness is ahead of it in the chain.
     void ProgramsNotReached(const std::string& bitness, int calls);
+    // The host cannot publish the bindings safely (another program holds their names): why, as one
+    // line. The programs read the binding file themselves, and a save reaches only those that start
+    // afterwards.
+    void LiveReloadOff(const std::string& why);
 
     // The answers to the port's calls.
     void FileRead(const HostTake& take);
@@ -266,6 +270,7 @@ private:
     bool notApplied_ = false;   // the last file read was not applied
     std::string twinNote_;      // why 64-bit programs are not remapped; empty when they are
     std::string chainNote_;     // why programs of this host's bitness are not reached; empty when they are
+    std::string liveOff_;       // why live reload is off; empty while it is on
 };
 
 // The bytes that the icon's tooltip may hold: the shell's field takes 128 with the NUL.
