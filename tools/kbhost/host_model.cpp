@@ -210,10 +210,7 @@ void HostModel::IconRefused(int seconds) {
 void HostModel::ProgramsNotReached(const std::string& bitness, int calls) {
     // Said once an install: the count goes on while the chain stays as it is.
     if (!Admit(HostEventKind::TwinEnded) || !chainNote_.empty() || !hookInstalled_) return;
-    chainNote_ = bitness + " programs are not being reached: " + std::to_string(calls) +
-                 (calls == 1 ? " key press" : " key presses") +
-                 " in them came to keybind's hook in this host instead, which Windows does when a hook of the other "
-                 "bitness is ahead of keybind's in the chain; " + front_.reinstall + " to put keybind's ahead again";
+    chainNote_ = NotReachedText(bitness, calls, front_.reinstall);
     port_.Say(chainNote_);
     ShowBalloon({"keybind: " + bitness + " programs are not reached", Capitalised(chainNote_) + ".",
                  TrayBalloonKind::Warning});
@@ -702,4 +699,11 @@ std::string RemappingTip(const std::string& bindingPath, const std::string& appl
     const std::string head =
         std::string(TipPrefix) + "remapping" + (appliedAt.empty() ? std::string() : ", applied at " + appliedAt) + " (";
     return head + FitPathEnd(bindingPath, TrayTipRoom - head.size() - 1) + ")";
+}
+
+std::string NotReachedText(const std::string& bitness, int calls, const std::string& reinstall) {
+    return bitness + " programs are not being reached: " + std::to_string(calls) +
+           (calls == 1 ? " key press" : " key presses") +
+           " in them came to keybind's hook in this host instead, which Windows does when a hook of the other "
+           "bitness is ahead of keybind's in the chain; " + reinstall + " to put keybind's ahead again";
 }

@@ -280,3 +280,7 @@ const size_t TrayTipRoom = 127;
 // HH:MM (PATH)" once a saved file has applied; the path shortened at its start to fit
 // (FitPathEnd), so that the file's name always shows.
 std::string RemappingTip(const std::string& bindingPath, const std::string& appliedAt);
+
+// Why programs of a bitness ("32-bit") are not reached, after calls of their key presses came to the
+// host's hook instead; reinstall says how to install the hooks again ("choose Restart bindings").
+std::string NotReachedText(const std::string& bitness, int calls, const std::string& reinstall);

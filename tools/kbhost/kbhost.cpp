@@ -31,6 +31,9 @@ const HostFlavour& Flavour = sizeof(void*) == 8 ? Flavour64 : Flavour32;
 
 // How long kbhost --stop waits for the running instance to end.
 const DWORD StopWaitMs = 10000;
+// How often a twin looks at its module's count of skipped calls.
+const DWORD SkipLookMs = 2000;
+
 // How long the console handler holds off the end of the process while the hook is removed.
 const DWORD CloseWaitMs = 4000;
 
@@ -94,8 +97,17 @@ int RunTwin(const TwinArgs& twin, HostSession& session) {
     // those processes wait while it takes none.
     HANDLE handles[3] = {session.stop(), twin.parent, bindings.published()};
     bool pumped = true;
+    bool skipsSaid = false;
     for (bool running = true; running;) {
-        const DWORD woken = MsgWaitForMultipleObjects(3, handles, FALSE, INFINITE, QS_ALLINPUT);
+        // 64-bit programs whose own hook was skipped: said once, as the host says it of its own.
+        const int skipped = skipsSaid ? 0 : module.SkippedCalls();
+        if (skipped > 0) {
+            skipsSaid = true;
+            Say(NotReachedText("64-bit", skipped, "restart kbhost, or choose Restart bindings in kbhostw's menu,"));
+        }
+        const DWORD woken =
+            MsgWaitForMultipleObjects(3, handles, FALSE, skipsSaid ? INFINITE : SkipLookMs, QS_ALLINPUT);
+        if (woken == WAIT_TIMEOUT) continue;
         if (woken == WAIT_OBJECT_0 || woken == WAIT_OBJECT_0 + 1) break;
         if (woken == WAIT_OBJECT_0 + 2) {
             bindings.PassOn();
