@@ -43,6 +43,19 @@ kbhostw_long_folder() {
     echo "$name"
 }
 
+# kbhostw_remapping_case CASE: the case CASE in its long folder (kbhostw_long_folder), with C-f
+# bound to RIGHT and program A showing "hello"; kbhostw started, its tooltip in tip (tray_tip), and
+# C-f pressed once in A.
+kbhostw_remapping_case() {
+    e2e_case --in "$(kbhostw_long_folder "$1")" "$1"
+    e2e_bindings "$E2E_CTRL_F_RIGHT"
+    e2e_app_start A --text hello
+    tray_start
+    tray_tip tip
+    e2e_focus A
+    e2e_press A C-f "sel=1,1"
+}
+
 e2e_case --in "$(kbhostw_long_folder kbhostw-adds-its-icon-and-remaps-until-exit)" kbhostw-adds-its-icon-and-remaps-until-exit
 e2e_bindings "$E2E_CTRL_F_RIGHT"
 e2e_app_start A --text hello
@@ -109,13 +122,7 @@ tray_await_applied_tip
 e2e_press A C-f "sel=1,1 text=hello"
 tray_end
 
-e2e_case --in "$(kbhostw_long_folder pause-stops-the-remap-and-resume-brings-it-back)" pause-stops-the-remap-and-resume-brings-it-back
-e2e_bindings "$E2E_CTRL_F_RIGHT"
-e2e_app_start A --text hello
-tray_start
-tray_tip tip
-e2e_focus A
-e2e_press A C-f "sel=1,1"
+kbhostw_remapping_case pause-stops-the-remap-and-resume-brings-it-back
 tray_command pause "kbhostw: icon changed: \"keybind: paused\""
 tray_said "kbhostw: paused"
 e2e_press A C-f "sel=1,1"
@@ -165,13 +172,7 @@ tray_end
 # A saved file applies in the running program, and the tooltip is shown again; a file saved with
 # a mistake is not applied, the balloon says so and, clicked, opens the check window; mended, it
 # applies.
-e2e_case --in "$(kbhostw_long_folder a-saved-file-applies-and-one-with-mistakes-gives-a-balloon)" a-saved-file-applies-and-one-with-mistakes-gives-a-balloon
-e2e_bindings "$E2E_CTRL_F_RIGHT"
-e2e_app_start A --text hello
-tray_start
-tray_tip tip
-e2e_focus A
-e2e_press A C-f "sel=1,1"
+kbhostw_remapping_case a-saved-file-applies-and-one-with-mistakes-gives-a-balloon
 kbhost_mark
 sed 's/>RIGHT</>END</' "$E2E_CTRL_F_RIGHT" | e2e_bindings
 tray_await "kbhostw: applied $(e2e_winpath kbkey.xml): 1 binding in 1 mode is in use"

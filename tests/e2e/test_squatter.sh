@@ -14,11 +14,7 @@ e2e_require kbhost.exe test_squatter.exe
 e2e_begin
 
 # The squatter's own generation binds C-f to LEFT: a program that took it would move left.
-SWAPPED='<keybind>
-  <mode cls="Edit">
-    <command type="keyseq" trigger="C-f">LEFT</command>
-  </mode>
-</keybind>'
+SWAPPED=$(sed 's/>RIGHT</>LEFT</' "$E2E_CTRL_F_RIGHT")
 
 # squat FORM [ARG...]: the squatter in FORM for the case's binding file, as the process "squatter";
 # waits until it holds its names.
