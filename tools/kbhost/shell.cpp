@@ -33,23 +33,30 @@ bool Execute(HWND owner, const char* verb, const char* file, const char* paramet
     return false;
 }
 
-}  // namespace
-
-bool OpenInEditor(HWND owner, const char* path, std::string& error) {
-    DWORD editError = 0;
-    if (Execute(owner, "edit", path, nullptr, editError)) return true;
+// Runs verb on the file at path, else opens it in Notepad; false, with error beginning with
+// failure and quoting both of the system's messages, when neither opens it.
+bool VerbElseNotepad(HWND owner, const char* verb, const char* path, const std::string& failure,
+                     std::string& error) {
+    DWORD verbError = 0;
+    if (Execute(owner, verb, path, nullptr, verbError)) return true;
     const std::string quoted = Quoted(path);
     DWORD notepadError = 0;
     if (Execute(owner, "open", "notepad.exe", quoted.c_str(), notepadError)) return true;
-    error = std::string("cannot open ") + path + " in an editor: its \"edit\" verb: " + SystemMessage(editError) +
-            "; Notepad: " + SystemMessage(notepadError);
+    error = failure + ": its \"" + verb + "\" verb: " + SystemMessage(verbError) + "; Notepad: " +
+            SystemMessage(notepadError);
     return false;
 }
 
+}  // namespace
+
+bool OpenInEditor(HWND owner, const char* path, std::string& error) {
+    return VerbElseNotepad(owner, "edit", path, std::string("cannot open ") + path + " in an editor", error);
+}
+
 bool OpenFolder(HWND owner, const char* bindingPath, std::string& error) {
-    const std::string file = bindingPath;
-    const size_t separator = file.find_last_of("\\/");
-    const std::string folder = separator == std::string::npos ? std::string(".") : file.substr(0, separator);
+    char folderPath[MAX_PATH];
+    lstrcpynA(folderPath, bindingPath, MAX_PATH);
+    const std::string folder = StripFileName(folderPath) ? std::string(folderPath) : std::string(".");
     const DWORD attributes = GetFileAttributesA(folder.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
         const DWORD missing = attributes == INVALID_FILE_ATTRIBUTES ? GetLastError() : ERROR_DIRECTORY;
@@ -71,14 +78,7 @@ bool OpenHelp(HWND owner, const char* readmePath, std::string& error) {
         error = std::string("cannot find ") + readmePath + ": " + SystemMessage(GetLastError());
         return false;
     }
-    DWORD openError = 0;
-    if (Execute(owner, "open", readmePath, nullptr, openError)) return true;
-    const std::string quoted = Quoted(readmePath);
-    DWORD notepadError = 0;
-    if (Execute(owner, "open", "notepad.exe", quoted.c_str(), notepadError)) return true;
-    error = std::string("cannot open ") + readmePath + ": its \"open\" verb: " + SystemMessage(openError) +
-            "; Notepad: " + SystemMessage(notepadError);
-    return false;
+    return VerbElseNotepad(owner, "open", readmePath, std::string("cannot open ") + readmePath, error);
 }
 
 bool StartsWithWindows(const char* programPath) {
