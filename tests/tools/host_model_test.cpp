@@ -788,7 +788,7 @@ TEST(HostModel, GateTable) {
         {"command-while-not-free-is-dropped", HostEventKind::Command, {R, X, X, X, X, X}},
         {"stop-waits-for-a-job-but-not-for-the-twin-or-a-box", HostEventKind::Stop, {R, W, R, R, X, X}},
         {"end-of-the-session-goes-on-through-a-stop", HostEventKind::SessionEnds, {R, W, R, R, R, X}},
-        {"twin-ended-is-noted-until-the-stop", HostEventKind::TwinEnded, {R, R, R, R, X, X}},
+        {"notices-are-said-until-the-stop", HostEventKind::Notice, {R, R, R, R, X, X}},
         {"taskbar-is-always-answered", HostEventKind::Taskbar, {R, R, R, R, R, X}},
     };
     const HostMoment moments[] = {HostMoment::Idle,    HostMoment::Busy,     HostMoment::TwinStarting,

@@ -7,6 +7,12 @@ namespace {
 
 std::string Plural(int n, const char* one, const char* many) { return std::to_string(n) + " " + (n == 1 ? one : many); }
 
+// "13 bindings in 1 mode", "no bindings".
+std::string CountedBindings(const BindingsInUse& inUse) {
+    if (inUse.bindings == 0) return "no bindings";
+    return Plural(inUse.bindings, "binding", "bindings") + " in " + Plural(inUse.modes, "mode", "modes");
+}
+
 }  // namespace
 
 std::vector<std::string> HostCheck::Lines() const {
@@ -36,15 +42,11 @@ std::string CountText(int errors, int warnings) {
     return Plural(errors, "error", "errors") + " and " + Plural(warnings, "warning", "warnings");
 }
 
-std::string BindingsText(const HostCheck& check) {
-    const BindingsInUse inUse = CountBindingsInUse(check.check);
-    if (inUse.bindings == 0) return "no bindings";
-    return Plural(inUse.bindings, "binding", "bindings") + " in " + Plural(inUse.modes, "mode", "modes");
-}
+std::string BindingsText(const HostCheck& check) { return CountedBindings(CountBindingsInUse(check.check)); }
 
 std::string InUseText(const HostCheck& check) {
     const BindingsInUse inUse = CountBindingsInUse(check.check);
-    return BindingsText(check) + (inUse.bindings == 1 ? " is in use" : " are in use");
+    return CountedBindings(inUse) + (inUse.bindings == 1 ? " is in use" : " are in use");
 }
 
 std::string MistakesText(const HostCheck& check) {

@@ -33,7 +33,7 @@ const GateRow Gates[] = {
     {HostEventKind::Command,     {R, X, X, X, X, X}},
     {HostEventKind::Stop,        {R, W, R, R, X, X}},
     {HostEventKind::SessionEnds, {R, W, R, R, R, X}},
-    {HostEventKind::TwinEnded,   {R, R, R, R, X, X}},
+    {HostEventKind::Notice,   {R, R, R, R, X, X}},
     {HostEventKind::Taskbar,     {R, R, R, R, R, X}},
 };
 
@@ -166,7 +166,7 @@ void HostModel::CheckAgain() {
 }
 
 void HostModel::TwinEnded(unsigned long status) {
-    if (!Admit(HostEventKind::TwinEnded)) return;
+    if (!Admit(HostEventKind::Notice)) return;
     twinRunning_ = false;
     twinNote_ = "64-bit programs are no longer remapped: kbhost64.exe ended with exit status " + std::to_string(status);
     port_.Say(twinNote_);
@@ -209,7 +209,7 @@ void HostModel::IconRefused(int seconds) {
 
 void HostModel::ProgramsNotReached(const std::string& bitness, int calls) {
     // Said once an install: the count goes on while the chain stays as it is.
-    if (!Admit(HostEventKind::TwinEnded) || !chainNote_.empty() || !hookInstalled_) return;
+    if (!Admit(HostEventKind::Notice) || !chainNote_.empty() || !hookInstalled_) return;
     chainNote_ = NotReachedText(bitness, calls, front_.reinstall);
     port_.Say(chainNote_);
     ShowBalloon({"keybind: " + bitness + " programs are not reached", Capitalised(chainNote_) + ".",
@@ -480,8 +480,8 @@ void HostModel::TakeRead(const HostTake& take) {
     else if (check.HasMistakes())
         port_.Say(CountText(check.Errors(), check.Warnings()) + " in " + check.path + " (" + front_.shower +
                   " shows them again)");
-    const bool lastGood = used_ && !inUseNone_;
-    switch (DecideFile(check, lastGood)) {
+    const FileDecision decision = DecideFile(check, used_ && !inUseNone_);
+    switch (decision) {
     case FileDecision::Refuse:
         notApplied_ = false;
         if (front_.refusalStops && job_ == Job::Start) {
@@ -506,7 +506,7 @@ void HostModel::TakeRead(const HostTake& take) {
             Use(take, false);
             return BeginHook();
         }
-        publishingNone_ = DecideFile(check, lastGood) == FileDecision::PublishNone;
+        publishingNone_ = decision == FileDecision::PublishNone;
         pending_ = take;
         step_ = Step::Publishing;
         if (publishingNone_)

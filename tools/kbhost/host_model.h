@@ -145,8 +145,9 @@ extern const HostFront TrayFront;
 enum class HostMoment { Idle, Busy, TwinStarting, BoxOpen, Stopping, Stopped };
 // What the gate does with an event at a moment.
 enum class Gate { Run, Defer, Drop };
-// The kinds of event the gate tells apart.
-enum class HostEventKind { Start, FileSettled, Command, Stop, SessionEnds, TwinEnded, Taskbar };
+// The kinds of event the gate tells apart. Notice: something the host only says (the twin ended,
+// programs of its bitness are not reached).
+enum class HostEventKind { Start, FileSettled, Command, Stop, SessionEnds, Notice, Taskbar };
 Gate GateFor(HostEventKind kind, HostMoment moment);
 
 // How a file that is read is taken up: published, published as no file (which binds no keys),
